@@ -1,6 +1,7 @@
 #include "ledger/pick_entry_form.h"
 
 #include "classify/pick_list_model.h"
+#include "classify/record_walk.h"
 #include "store/data_store.h"
 
 namespace kpr {
@@ -17,15 +18,28 @@ void PickEntryForm::FormShow() {
   recnos_.clear();
   const Source src = source();
   Table* t = src.table;
+  // The order comes from the index alone; the filter's fields are then read
+  // in record order, so a table larger than the record cache is read once,
+  // front to back, instead of once per key in random order.
   t->SelectTag(src.tag);
+  std::vector<uint32_t> ordered;
+  ExitOnFailure(store_, t->OrderedRecNos(&ordered));
+  std::vector<bool> listed(size_t{t->RecCount()} + 1);
   const int folder = default_folder_;
-  int current = -1;
+  t->SelectTag(nullptr);
   for (store_.LastResult = t->Top(); store_.LastResult != Table::kEndOfFile;
        store_.LastResult = t->Skip(1)) {
-    if (t->Deleted() || t->True(src.archive_field)) continue;
-    if (folder != -1 && t->Long(src.folder_field) != folder) continue;
-    if (static_cast<int64_t>(t->RecNo()) == selection_) current = static_cast<int>(recnos_.size());
-    recnos_.push_back(t->RecNo());
+    listed[t->RecNo()] = !t->Deleted() && !t->True(src.archive_field) &&
+                         (folder == -1 || t->Long(src.folder_field) == folder);
+  }
+  store_.engine().ExitTest();
+  t->SelectTag(src.tag);
+  int current = -1;
+  recnos_.reserve(ordered.size());
+  for (const uint32_t recno : ordered) {
+    if (recno >= listed.size() || !listed[recno]) continue;
+    if (static_cast<int64_t>(recno) == selection_) current = static_cast<int>(recnos_.size());
+    recnos_.push_back(recno);
   }
   const int count = static_cast<int>(recnos_.size());
   if (selection_ < 1) current = count - 1;
