@@ -67,7 +67,8 @@ bool MainWindow::StartUp() {
   if (!instance_lock_.Acquire(dir)) {
     close_splash();
     ui.Inform("TARN Ledgerline is already running on the data files in " + dir +
-              ".\r\nOnly one copy of the program may use a data directory at a time.");
+              ", or another program (kprdata) is changing them.\r\nOnly one program may use a "
+              "data directory at a time.");
     return false;
   }
   store_.engine().ExitTest();

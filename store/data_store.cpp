@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "store/date_text.h"
 
 namespace kpr {
@@ -58,10 +60,24 @@ void DataStore::OpenFailure(const QString& file) {
                (engine_.error_message().empty() ? "" : " (" + engine_.error_message() + ")"));
 }
 
+// Each open routine tests the engine right after the call it made, so a
+// failure is reported with the file it belongs to (and never left for a
+// later open to be blamed on).
 Table* DataStore::OpenTable(const char* name, const QString& file_name) {
   Table* t = engine_.Open(name);
-  if (engine_.ErrorCode() < 0 || t == nullptr) OpenFailure(file_name);
+  if (t == nullptr) OpenFailure(file_name);
+  if (!t->dbf()->damage().empty()) {
+    // Its records cannot be trusted to the header: nothing may be written.
+    engine_.RecordError(Status::Corruption(t->dbf()->damage()), Engine::kErrorOpen);
+    OpenFailure(file_name);
+  }
   return t;
+}
+
+void DataStore::First(Table* table, Tag* tag, const QString& index_file) {
+  table->SelectTag(tag);
+  LastResult = table->Top();
+  if (engine_.ErrorCode() < 0) OpenFailure(index_file);
 }
 
 int DataStore::Bind(Table* table, const char* field, const QString& file_name) {
@@ -92,7 +108,7 @@ Tag* DataStore::FindTag(Table* table, const char* tag, const QString& index_file
     }
   }
   t = engine_.FindTag(table, tag);
-  if (test_error && engine_.ErrorCode() < 0) OpenFailure(index_file);
+  if (test_error && t == nullptr) OpenFailure(index_file);
   return t;
 }
 
@@ -104,8 +120,7 @@ bool DataStore::OpenIncomes() {
            Bind(inc5, "Archive", file)};
   tag_inc_date = FindTag(inc5, "IncDate", "IncDate.Ntx", true);
   tag_inc_acc = FindTag(inc5, "IncAcc", "IncAcc.Ntx", true);
-  inc5->SelectTag(tag_inc_date);
-  LastResult = inc5->Top();
+  First(inc5, tag_inc_date, "IncDate.Ntx");
   return true;
 }
 
@@ -117,8 +132,7 @@ bool DataStore::OpenExpenses() {
            Bind(exp5, "EMemo", file),   Bind(exp5, "Archive", file)};
   tag_exp_date = FindTag(exp5, "eDate", "eDate.Ntx", true);
   tag_exp_acc = FindTag(exp5, "eAcc", "eAcc.Ntx", true);
-  exp5->SelectTag(tag_exp_date);
-  LastResult = exp5->Top();
+  First(exp5, tag_exp_date, "eDate.Ntx");
   return true;
 }
 
@@ -127,9 +141,8 @@ bool DataStore::OpenExpenseAccounts() {
   acc = OpenTable("ACC", file);
   acc_f = {Bind(acc, "AccNo", file), Bind(acc, "AcDesc", file), Bind(acc, "AcDed", file)};
   tag_acc = FindTag(acc, "AccTag", "AccTag.Ntx", false);
-  acc->SelectTag(tag_acc);
-  if (engine_.ErrorCode() < 0) OpenFailure("AccTag.Ntx");
-  LastResult = acc->Top();
+  if (tag_acc == nullptr) OpenFailure("AccTag.Ntx");
+  First(acc, tag_acc, "AccTag.Ntx");
   return true;
 }
 
@@ -138,9 +151,8 @@ bool DataStore::OpenIncomeAccounts() {
   acci = OpenTable("ACCI", file);
   acci_f = {Bind(acci, "AccNo", file), Bind(acci, "AcDesc", file), Bind(acci, "AcDed", file)};
   tag_acci = FindTag(acci, "AcciTag", "AcciTag.Ntx", false);
-  acci->SelectTag(tag_acci);
-  if (engine_.ErrorCode() < 0) OpenFailure("AcciTag.Ntx");
-  LastResult = acci->Top();
+  if (tag_acci == nullptr) OpenFailure("AcciTag.Ntx");
+  First(acci, tag_acci, "AcciTag.Ntx");
   return true;
 }
 
@@ -149,9 +161,8 @@ bool DataStore::OpenFolders() {
   folder = OpenTable("FOLDER", file);
   fol_f = {Bind(folder, "FolNo", file), Bind(folder, "FolName", file)};
   tag_folder = FindTag(folder, "FolTag", "FolTag.Ntx", false);
-  folder->SelectTag(tag_folder);
-  if (engine_.ErrorCode() < 0) OpenFailure("FolTag.Ntx");
-  LastResult = folder->Top();
+  if (tag_folder == nullptr) OpenFailure("FolTag.Ntx");
+  First(folder, tag_folder, "FolTag.Ntx");
   return true;
 }
 
@@ -160,10 +171,13 @@ bool DataStore::OpenSettings() {
   engine_.set_auto_open(false);
   kpr1 = engine_.Open("KPR1");
   engine_.set_auto_open(true);
-  if (engine_.ErrorCode() < 0 || kpr1 == nullptr) OpenFailure(file);
+  if (kpr1 == nullptr || !kpr1->dbf()->damage().empty()) {
+    if (kpr1 != nullptr) engine_.RecordError(Status::Corruption(kpr1->dbf()->damage()));
+    OpenFailure(file);
+  }
   set_f = {Bind(kpr1, "UName", file), Bind(kpr1, "FyMonth", file), Bind(kpr1, "FyDay", file),
            Bind(kpr1, "FontName", file), Bind(kpr1, "FontSize", file)};
-  LastResult = kpr1->Top();
+  First(kpr1, nullptr, file);
   return true;
 }
 
@@ -313,6 +327,24 @@ int DataStore::NextFolderNumber() {
   return candidate;
 }
 
+// A group file that cannot be read, or that does not list each tag with its
+// own index file, is as good as missing (an older version's interrupted
+// rebuild could leave one listing no tags).
+bool DataStore::GroupListsEveryTag(const TableIndexes& ix) {
+  FileSystem* fs = engine_.fs();
+  const std::string group_path = ResolvePath(fs, directory(), std::string(ix.group) + ".cgp");
+  GroupFile group;
+  if (!fs->Exists(group_path) || !GroupFile::Read(fs, group_path, &group).ok()) return false;
+  for (const TagDef& want : ix.tags) {
+    const bool listed = std::any_of(group.tags.begin(), group.tags.end(), [&](const TagDef& have) {
+      return strcasecmp(have.name.c_str(), want.name.c_str()) == 0 &&
+             strcasecmp(have.file.c_str(), want.file.c_str()) == 0;
+    });
+    if (!listed) return false;
+  }
+  return true;
+}
+
 void DataStore::RebuildIndexes(bool only_missing) {
   static const int kProgressAfter[] = {35, 45, 50, 80, 100};
   engine_.set_auto_open(false);
@@ -324,7 +356,7 @@ void DataStore::RebuildIndexes(bool only_missing) {
   }
   int step = 0;
   for (const TableIndexes& ix : Indexes()) {
-    bool rebuild = !only_missing;
+    bool rebuild = !only_missing || !GroupListsEveryTag(ix);
     for (const char* f : ix.files) {
       if (!engine_.fs()->Exists(ResolvePath(engine_.fs(), directory(), f))) rebuild = true;
     }

@@ -121,6 +121,10 @@ class DataStore {
   int Bind(Table* table, const char* field, const QString& file_name);
   Tag* FindTag(Table* table, const char* tag, const QString& index_file, bool test_error);
   void ForgetHandles();
+  // Selects tag (nullptr: record order) and goes to the first record; a
+  // failure ends the program naming index_file.
+  void First(Table* table, Tag* tag, const QString& index_file);
+  bool GroupListsEveryTag(const TableIndexes& ix);
   Status Finish(Table* table, const std::string& before, Status s);
 
   Engine engine_;

@@ -28,10 +28,10 @@ Status DbfTable::Open(FileSystem* fs, const std::string& path, bool writable,
   t->writable_ = writable;
   t->cache_ = std::make_unique<BlockCache>(t->file_.get(), kDefaultCacheBytes);
   KPR_RETURN_IF_ERROR(t->LoadHeader());
-  if (t->writable_ && t->stored_count_ && *t->stored_count_ > t->header_.record_count) {
-    // A count past the end of the file is mended, so the table does not need
-    // mending at every open. Records past the count are left alone: the
-    // next append writes over them.
+  KPR_RETURN_IF_ERROR(t->CheckLastRecord());
+  if (t->writable_ && t->torn_count_) {
+    // The append that raised the count had written its record; the count
+    // write was cut off between its bytes.
     t->modified_ = true;
     KPR_RETURN_IF_ERROR(t->WriteCount());
     t->warning_ += " (count corrected)";
@@ -40,21 +40,104 @@ Status DbfTable::Open(FileSystem* fs, const std::string& path, bool writable,
   return Status::OK();
 }
 
+namespace {
+
+// True when `count` is what raising `to - 1` to `to` leaves if the write of
+// the changed bytes (most significant first) stops part-way.
+bool TornRaise(uint32_t count, uint32_t to) {
+  if (to == 0) return false;
+  const uint32_t from = to - 1;
+  for (int kept = 1; kept <= 3; ++kept) {  // low bytes still holding `from`
+    const uint32_t low = (1u << (8 * kept)) - 1;
+    if (count == ((to & ~low) | (from & low))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Status DbfTable::LoadHeader() {
   KPR_RETURN_IF_ERROR(DecodeDbfHeader(file_.get(), &header_));
   uint64_t size = 0;
   KPR_RETURN_IF_ERROR(file_->Size(&size));
   const uint64_t in_file =
       size > header_.header_length ? (size - header_.header_length) / header_.record_length : 0;
+  const uint32_t count = header_.record_count;
+  records_in_file_ = in_file;
   warning_.clear();
-  stored_count_ = header_.record_count;
-  if (in_file != header_.record_count) {
-    const uint64_t used = std::min<uint64_t>(in_file, header_.record_count);
-    warning_ = path() + ": the header counts " + std::to_string(header_.record_count) +
-               " records but the file holds " + std::to_string(in_file) + "; using " +
-               std::to_string(used);
-    header_.record_count = static_cast<uint32_t>(used);
+  damage_.clear();
+  torn_count_ = false;
+  stored_count_ = count;
+  if (in_file == count) return Status::OK();
+  const std::string counts = path() + ": the header counts " + std::to_string(count) +
+                             " records but the file holds " + std::to_string(in_file);
+  if (in_file == static_cast<uint64_t>(count) + 1) {
+    warning_ = counts + "; using " + std::to_string(count) +
+               " (the last one, left by an append that did not finish, is not counted)";
+    return Status::OK();
   }
+  const uint64_t used = std::min<uint64_t>(in_file, count);
+  warning_ = counts + "; using " + std::to_string(used);
+  header_.record_count = static_cast<uint32_t>(used);
+  if (in_file < count && TornRaise(count, static_cast<uint32_t>(in_file))) {
+    torn_count_ = true;
+  } else {
+    damage_ = counts;
+  }
+  return Status::OK();
+}
+
+// A counted record must have been written: one of only NUL bytes is a hole
+// (a sparse file, or a header whose count or lengths are wrong), and
+// reading it would show blank records that were never there.
+Status DbfTable::CheckLastRecord() {
+  if (header_.record_count == 0) return Status::OK();
+  std::string rec(header_.record_length, '\0');
+  KPR_RETURN_IF_ERROR(ReadExact(file_.get(), RecordOffset(header_.record_count),
+                                rec.size(), rec.data()));
+  if (rec.find_first_not_of('\0') == std::string::npos) {
+    return Status::Corruption(path() + ": damaged table: record " +
+                              std::to_string(header_.record_count) +
+                              " of the header's count holds no data (the count or the record "
+                              "length in the header is wrong)");
+  }
+  return Status::OK();
+}
+
+Status DbfTable::Recount(FileSystem* fs, const std::string& path, std::string* done) {
+  std::unique_ptr<DbfTable> t(new DbfTable);
+  KPR_RETURN_IF_ERROR(fs->Open(path, OpenMode::kReadWrite, &t->file_));
+  t->writable_ = true;
+  t->cache_ = std::make_unique<BlockCache>(t->file_.get(), kDefaultCacheBytes);
+  KPR_RETURN_IF_ERROR(t->LoadHeader());
+  const uint32_t stored = *t->stored_count_;
+  if (t->records_in_file_ == stored) {
+    *done = path + ": the header already counts the " + std::to_string(stored) +
+            " records the file holds; nothing changed";
+    return Status::OK();
+  }
+  if (t->records_in_file_ > UINT32_MAX) return Status::Corruption(path + ": too many records");
+  const uint32_t in_file = static_cast<uint32_t>(t->records_in_file_);
+  // Every record the new count takes in must look like one.
+  t->header_.record_count = in_file;
+  uint32_t bad = 0;
+  KPR_RETURN_IF_ERROR(t->Scan([&](uint32_t recno, const char* rec) {
+    if (rec[0] == ' ' || rec[0] == '*') return true;
+    bad = recno;
+    return false;
+  }));
+  if (bad != 0) {
+    return Status::Corruption(path + ": record " + std::to_string(bad) +
+                              " does not start with a deletion mark, so the header's record "
+                              "length or layout is wrong; the count was left at " +
+                              std::to_string(stored));
+  }
+  char bytes[4];
+  EncodeFixed32(bytes, in_file);
+  KPR_RETURN_IF_ERROR(t->file_->Write(4, bytes, 4));
+  KPR_RETURN_IF_ERROR(t->file_->Sync());
+  *done = path + ": record count changed from " + std::to_string(stored) + " to " +
+          std::to_string(in_file);
   return Status::OK();
 }
 
@@ -66,6 +149,7 @@ Status DbfTable::Read(uint32_t recno, char* dst) {
 }
 
 Status DbfTable::Write(uint32_t recno, const char* src) {
+  if (!damage_.empty()) return Status::Corruption(damage_ + " (nothing was written)");
   if (!writable_) return Status::IOError(path() + ": the table is open for reading only");
   if (recno < 1 || recno > header_.record_count) {
     return Status::InvalidArgument(path() + ": no record " + std::to_string(recno));
@@ -75,6 +159,7 @@ Status DbfTable::Write(uint32_t recno, const char* src) {
 }
 
 Status DbfTable::Append(const char* src, uint32_t* recno) {
+  if (!damage_.empty()) return Status::Corruption(damage_ + " (nothing was written)");
   if (!writable_) return Status::IOError(path() + ": the table is open for reading only");
   if (header_.record_count == UINT32_MAX) return Status::IOError(path() + ": table is full");
   const uint32_t n = header_.record_count + 1;
@@ -137,6 +222,12 @@ Status DbfTable::Flush() {
   return Status::OK();
 }
 
+Status DbfTable::Sync() {
+  KPR_RETURN_IF_ERROR(Flush());
+  if (!writable_) return Status::OK();
+  return file_->Sync();
+}
+
 Status DbfTable::RawHeader(std::string* bytes) {
   bytes->assign(header_.header_length, '\0');
   return ReadExact(file_.get(), 0, bytes->size(), bytes->data());
@@ -172,7 +263,7 @@ Status DbfWriter::Start(FileSystem* fs, const std::string& path, std::string hea
   EncodeFixed32(&header_bytes[4], 0);
   EncodeFixed16(&header_bytes[8], static_cast<uint16_t>(header_bytes.size()));
   EncodeFixed16(&header_bytes[10], record_length);
-  KPR_RETURN_IF_ERROR(fs->Open(w->temp_path_, OpenMode::kCreate, &w->file_));
+  KPR_RETURN_IF_ERROR(CreateTempFile(fs, w->temp_path_, &w->file_));
   w->header_bytes_ = header_bytes;
   w->buffer_ = std::move(header_bytes);
   *out = std::move(w);

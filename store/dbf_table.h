@@ -25,9 +25,26 @@ class DbfTable {
   static constexpr size_t kDefaultCacheBytes = 64u << 20;
 
   // Opens an existing table. When the header's record count disagrees with
-  // the file's size the smaller count is used and warning() says so.
+  // the file's size, warning() says so and the records both agree on are
+  // used. Only two disagreements are left by our own writes, and they are
+  // mended: one whole record past the count (an append cut off before its
+  // count was written: not counted, the next append takes its place) and a
+  // count torn between its old and new value while it was raised (set to
+  // the records present, on a writable open). Any other disagreement means
+  // the header no longer describes the file (records past the count, a file
+  // cut short, a wrong record length): damage() names the file and both
+  // counts, and every write is refused with it, so no record can be lost to
+  // a count written lower. A counted record that was never written (a hole
+  // in a sparse file) is Corruption on any open.
   static Status Open(FileSystem* fs, const std::string& path, bool writable,
                      std::unique_ptr<DbfTable>* table);
+
+  // Sets the header's record count to the whole records the file holds: the
+  // deliberate mending of a count that disagrees with the file. Refused
+  // (Corruption, nothing written) unless every record, counted or not,
+  // starts with a deletion mark, which a wrong record length would upset.
+  // *done says what was changed.
+  static Status Recount(FileSystem* fs, const std::string& path, std::string* done);
 
   const std::string& path() const { return file_->path(); }
   const DbfHeader& header() const { return header_; }
@@ -36,6 +53,8 @@ class DbfTable {
   uint16_t record_length() const { return header_.record_length; }
   bool writable() const { return writable_; }
   const std::string& warning() const { return warning_; }
+  // Why the table must not be written; empty when it may.
+  const std::string& damage() const { return damage_; }
 
   // REQUIRES: 1 <= recno <= record_count(); dst holds record_length() bytes.
   Status Read(uint32_t recno, char* dst);
@@ -50,6 +69,8 @@ class DbfTable {
 
   // Writes the last-update date when anything was written since opening.
   Status Flush();
+  // Flush, then forces what was written to stable storage.
+  Status Sync();
   // Rereads the header and drops cached records.
   Status Refresh();
 
@@ -64,6 +85,7 @@ class DbfTable {
     return header_.header_length + static_cast<uint64_t>(recno - 1) * header_.record_length;
   }
   Status LoadHeader();
+  Status CheckLastRecord();
 
   std::unique_ptr<File> file_;
   std::unique_ptr<BlockCache> cache_;
@@ -71,6 +93,9 @@ class DbfTable {
   bool writable_ = false;
   bool modified_ = false;
   std::string warning_;
+  std::string damage_;  // why the table must not be written ("": it may)
+  bool torn_count_ = false;  // the count is a torn raise to the records present
+  uint64_t records_in_file_ = 0;
   // The record count as the file holds it (it differs from the header's
   // when the file was found inconsistent); unknown after a failed write.
   std::optional<uint32_t> stored_count_;

@@ -11,7 +11,7 @@ Engine::Engine(std::string directory, FileSystem* fs) : directory_(std::move(dir
 
 Engine::~Engine() { CloseAll(); }
 
-Table* Engine::Open(const std::string& name) {
+Table* Engine::Open(const std::string& name, const OpenOptions& options) {
   std::string file = name;
   std::string base = BaseName(name);
   const auto dot = base.rfind('.');
@@ -22,7 +22,7 @@ Table* Engine::Open(const std::string& name) {
   }
   const std::string path = ResolvePath(fs_, directory_, file);
   std::unique_ptr<Table> table(new Table(this, base));
-  Status s = table->OpenFile(path, /*writable=*/true, access_mode_ == 1);
+  Status s = table->OpenFile(path, /*writable=*/!options.read_only, access_mode_ == 1);
   if (!s.ok()) {
     RecordError(s, s.IsBusy() ? kErrorBusy : kErrorOpen);
     return nullptr;

@@ -19,6 +19,13 @@
 
 namespace kpr {
 
+// How one table is opened.
+struct OpenOptions {
+  // Inspection: nothing is written, not even a mended count or a rebuilt
+  // index (stale tags are left out and said so in the notes).
+  bool read_only = false;
+};
+
 class Engine {
  public:
   // Error codes (negative).
@@ -56,7 +63,7 @@ class Engine {
 
   // Tables. Open takes a name or path, with or without ".dbf", matched
   // without regard to case. nullptr when it fails (error recorded).
-  Table* Open(const std::string& name);
+  Table* Open(const std::string& name, const OpenOptions& options = {});
   // Closes one table, writing what is pending.
   Status Close(Table* table);
   Status CloseAll();

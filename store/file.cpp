@@ -48,6 +48,14 @@ std::string ResolvePath(FileSystem* fs, const std::string& dir, const std::strin
   return exact;
 }
 
+Status CreateTempFile(FileSystem* fs, const std::string& path, std::unique_ptr<File>* file) {
+  Status removed = fs->Remove(path);
+  Status s = fs->Open(path, OpenMode::kCreateNew, file);
+  // A directory (or an entry we may not remove) is still in the way.
+  if (!s.ok() && !removed.ok() && !removed.IsNotFound()) return removed;
+  return s;
+}
+
 Status ReadExact(File* file, uint64_t offset, size_t n, char* dst) {
   size_t got = 0;
   KPR_RETURN_IF_ERROR(file->Read(offset, n, dst, &got));

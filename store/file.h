@@ -44,7 +44,9 @@ class FileLock {
 enum class OpenMode {
   kReadOnly,   // the file must exist
   kReadWrite,  // the file must exist
-  kCreate,     // created, or truncated when it exists
+  // Created new: fails when anything (a file, a link, a directory) already
+  // has the name, so a planted link can never redirect the write.
+  kCreateNew,
 };
 
 class FileSystem {
@@ -54,6 +56,8 @@ class FileSystem {
   // The process-wide file system of the real disk.
   static FileSystem* Default();
 
+  // Only regular files open: a directory, a named pipe or a device is
+  // refused at once (a pipe would otherwise block the open).
   virtual Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual bool Exists(const std::string& path) = 0;
   // Replaces `to` by `from` in one step: afterwards `to` is either the old or
@@ -71,6 +75,14 @@ class FileSystem {
   // Takes an advisory lock on path without waiting: exclusive keeps every
   // other lock out, shared keeps exclusive locks out. Busy when it is taken.
   virtual Status Lock(const std::string& path, bool exclusive, std::unique_ptr<FileLock>* lock) = 0;
+
+  // Takes the lock of a whole data directory without waiting: held by the
+  // program for its run and by every command that writes there, so two of
+  // them never write one directory at once. It creates no file and the
+  // system drops it when the process ends. Busy when another holds it.
+  virtual Status LockDirectory(const std::string& dir, std::unique_ptr<FileLock>* lock) {
+    return Default()->LockDirectory(dir, lock);
+  }
 };
 
 // Memory for large caches: aligned to 2 MiB, not zeroed, and backed by huge
@@ -88,6 +100,11 @@ std::string BaseName(const std::string& path);
 // the existing entry (an exact match wins), or JoinPath(dir, name) when there
 // is none, so the result can also be used to create the file.
 std::string ResolvePath(FileSystem* fs, const std::string& dir, const std::string& name);
+
+// Creates a temporary file by name: a stale entry of that name (a file or a
+// link left by an earlier run) is removed first, then the file is created
+// new. A directory in the way is an error naming the path.
+Status CreateTempFile(FileSystem* fs, const std::string& path, std::unique_ptr<File>* file);
 
 // Reads exactly n bytes at offset; a short read is Corruption naming the file.
 Status ReadExact(File* file, uint64_t offset, size_t n, char* dst);

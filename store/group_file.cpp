@@ -136,7 +136,7 @@ Status GroupFile::Write(FileSystem* fs, const std::string& path) const {
   const std::string temp = path + ".new";
   {
     std::unique_ptr<File> f;
-    KPR_RETURN_IF_ERROR(fs->Open(temp, OpenMode::kCreate, &f));
+    KPR_RETURN_IF_ERROR(CreateTempFile(fs, temp, &f));
     Status s = f->Write(0, bytes.data(), bytes.size());
     if (s.ok()) s = f->Sync();
     if (!s.ok()) {

@@ -83,7 +83,7 @@ Status NtxIndex::Build(FileSystem* fs, const std::string& path, const NtxMeta& m
   // Written beside the old file, which stays whole until the rename.
   const std::string temp = path + ".tmp";
   std::unique_ptr<File> file;
-  KPR_RETURN_IF_ERROR(fs->Open(temp, OpenMode::kCreate, &file));
+  KPR_RETURN_IF_ERROR(CreateTempFile(fs, temp, &file));
   Status s = NtxBuilder::Write(file.get(), header, *items);
   if (s.ok()) s = file->Sync();
   file.reset();
@@ -229,6 +229,12 @@ Status NtxIndex::Flush() {
   KPR_RETURN_IF_ERROR(impl_->tree->Flush());
   version_ = impl_->tree->header().version;
   return Status::OK();
+}
+
+Status NtxIndex::Sync() {
+  if (!impl_->writable) return Status::OK();
+  KPR_RETURN_IF_ERROR(Flush());
+  return impl_->file->Sync();
 }
 
 Status NtxIndex::Verify(NtxKeyList* items) {

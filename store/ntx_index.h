@@ -98,6 +98,8 @@ class NtxIndex {
   // Writes changed pages and the header. Changes are kept in memory until
   // then; Flush touches only the pages that changed.
   Status Flush();
+  // Flush, then forces the file to stable storage.
+  Status Sync();
 
   // Walks the whole tree checking page structure and order; appends every
   // item in order to *items when not null. Corruption describes the first

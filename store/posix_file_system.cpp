@@ -21,6 +21,22 @@ Status PosixError(const std::string& path, const char* what, int err) {
   return Status::IOError(msg);
 }
 
+// Refuses anything but a regular file, then makes fd blocking again.
+Status RegularFileOnly(const std::string& path, int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return PosixError(path, "stat", errno);
+  if (!S_ISREG(st.st_mode)) {
+    const char* what = S_ISDIR(st.st_mode)    ? "a directory"
+                       : S_ISFIFO(st.st_mode) ? "a named pipe"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                                              : "a device";
+    return Status::IOError(path + ": not a regular file (it is " + what + ")");
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return PosixError(path, "open", errno);
+  return Status::OK();
+}
+
 class PosixFile final : public File {
  public:
   PosixFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
@@ -95,14 +111,20 @@ class PosixLock final : public FileLock {
 class PosixFileSystem final : public FileSystem {
  public:
   Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
-    int flags = O_CLOEXEC;
+    // Non-blocking for the open itself, so a named pipe cannot hang it.
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
       case OpenMode::kReadOnly: flags |= O_RDONLY; break;
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
-      case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+      case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     }
     int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) return PosixError(path, "open", errno);
+    if (fd < 0) return PosixError(path, mode == OpenMode::kCreateNew ? "create" : "open", errno);
+    Status s = RegularFileOnly(path, fd);
+    if (!s.ok()) {
+      ::close(fd);
+      return s;
+    }
     *file = std::make_unique<PosixFile>(path, fd);
     return Status::OK();
   }
@@ -156,13 +178,33 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status Lock(const std::string& path, bool exclusive, std::unique_ptr<FileLock>* lock) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return PosixError(path, "open for locking", errno);
+    if (Status s = RegularFileOnly(path, fd); !s.ok()) {
+      ::close(fd);
+      return s;
+    }
     if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
       int err = errno;
       ::close(fd);
       if (err == EWOULDBLOCK) return Status::Busy(path + ": the file is in use by another program");
       return PosixError(path, "lock", err);
+    }
+    *lock = std::make_unique<PosixLock>(fd);
+    return Status::OK();
+  }
+
+  Status LockDirectory(const std::string& dir, std::unique_ptr<FileLock>* lock) override {
+    const std::string name = dir.empty() ? "." : dir;
+    int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return PosixError(name, "open directory", errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int err = errno;
+      ::close(fd);
+      if (err == EWOULDBLOCK) {
+        return Status::Busy(name + ": the data directory is in use by another program");
+      }
+      return PosixError(name, "lock directory", err);
     }
     *lock = std::make_unique<PosixLock>(fd);
     return Status::OK();

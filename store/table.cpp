@@ -118,6 +118,8 @@ Status Table::Commit() {
     if (was_in && now_in && old_key == new_key) continue;
     if (was_in) s = tag->index->Remove(old_key, recno_);
     if (s.ok() && now_in) s = tag->index->Insert(new_key, recno_);
+    // The record is written, so a rebuilt index holds its new key.
+    if (!s.ok() && RepairTag(tag.get(), s)) s = Status::OK();
     if (!s.ok()) {
       failed_ = true;
       return s;
@@ -178,7 +180,38 @@ int Table::GoToEnd(bool first) {
   if (s = OrderUsable(); !s.ok()) return Fail(s);
   NtxPosition pos;
   s = first ? order_->index->First(&pos) : order_->index->Last(&pos);
+  if (s.ok()) s = CheckPosition(pos);
+  if (!s.ok() && RepairTag(order_, s)) return GoToEnd(first);
   return s.ok() ? PositionAt(pos) : Fail(s);
+}
+
+// An index item must name a record of the table; one past the end means
+// the index is out of step, which is its fault, not the table's.
+Status Table::CheckPosition(const NtxPosition& pos) const {
+  if (!pos.valid || (pos.recno >= 1 && pos.recno <= dbf_->record_count())) return Status::OK();
+  return Status::Corruption(order_->path + ": names record " + std::to_string(pos.recno) +
+                            ", which " + file_name() + " does not hold");
+}
+
+// An index that fails while in use (a damaged page whose file stamp still
+// matched) is rebuilt from the table, once per open and only when the table
+// may be written; the note names the index that failed. False: the failure
+// stands and the caller reports it.
+bool Table::RepairTag(Tag* tag, const Status& failure) {
+  if (tag == nullptr || !tag->index || tag->repaired || !failure.IsCorruption() ||
+      !dbf_->writable()) {
+    return false;
+  }
+  tag->repaired = true;
+  Status s = BeginWrite();
+  if (s.ok()) s = BuildTags({tag});
+  if (!s.ok()) {
+    engine_->AddNote(failure.message() + "; rebuilding it failed: " + s.message());
+    return false;
+  }
+  engine_->AddNote(failure.message() + "; " + BaseName(tag->path) + " was rebuilt from " +
+                   file_name());
+  return true;
 }
 
 int Table::Go(uint32_t recno) {
@@ -215,13 +248,17 @@ Status Table::OrderedRecNos(std::vector<uint32_t>* out) {
   NtxPosition pos;
   if (s.ok()) s = order_->index->First(&pos);
   while (s.ok() && pos.valid) {
+    s = CheckPosition(pos);
+    if (!s.ok()) break;
     out->push_back(pos.recno);
     s = order_->index->Next(&pos);
   }
+  if (!s.ok() && RepairTag(order_, s)) return OrderedRecNos(out);
   return s;
 }
 
 int Table::Skip(long n) {
+  const long wanted = n;
   Status s = Commit();
   if (!s.ok()) return Fail(s);
   if (n == 0) return eof_ ? kEndOfFile : kOnRecord;
@@ -261,6 +298,7 @@ int Table::Skip(long n) {
     s = order_->index->Next(&pos);
     --n;
   }
+  bool before_first = false;
   while (s.ok() && n < 0) {
     if (pos.valid) {
       s = order_->index->Prev(&pos);
@@ -268,15 +306,22 @@ int Table::Skip(long n) {
       s = order_->index->Last(&pos);
     }
     ++n;
-    if (s.ok() && !pos.valid) {  // before the first item
+    if (s.ok() && !pos.valid) {
       s = order_->index->First(&pos);
-      if (!s.ok()) break;
-      int r = PositionAt(pos);
-      bof_ = true;
-      return r == kOnRecord ? kEndOfFile : r;
+      before_first = true;
+      break;
     }
   }
+  if (s.ok()) s = CheckPosition(pos);
+  // The current record is still the one we started from: try again on the
+  // rebuilt index.
+  if (!s.ok() && RepairTag(order_, s)) return Skip(wanted);
   if (!s.ok()) return Fail(s);
+  if (before_first) {
+    const int r = PositionAt(pos);
+    bof_ = true;
+    return r == kOnRecord ? kEndOfFile : r;
+  }
   bof_ = false;
   return PositionAt(pos);
 }
@@ -293,6 +338,8 @@ int Table::Seek(std::string_view key) {
   if (raw.size() > order_->index->key_size()) raw.resize(order_->index->key_size());
   NtxPosition pos;
   s = order_->index->Seek(raw, 0, &pos);
+  if (s.ok()) s = CheckPosition(pos);
+  if (!s.ok() && RepairTag(order_, s)) return Seek(key);
   if (!s.ok()) return Fail(s);
   const int r = PositionAt(pos);
   if (r != kOnRecord) return r;

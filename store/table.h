@@ -33,6 +33,7 @@ struct Tag {
   KeyExpression expression;
   bool skip_deleted = false;  // the filter ".NOT. DELETED()"
   std::unique_ptr<NtxIndex> index;
+  bool repaired = false;  // rebuilt after failing in use (once per open)
 };
 
 class Table {
@@ -137,6 +138,7 @@ class Table {
 
   // Open-time work, called by the engine.
   Status OpenFile(const std::string& path, bool writable, bool exclusive);
+  // A stale tag is rebuilt when the table may be written, else left out.
   Status OpenGroup();
   Status Close();
 
@@ -154,6 +156,10 @@ class Table {
   template <typename Format>
   Status PutNumber(int field, const std::string& shown, Format&& format);
   Status RewriteFile(bool keep_live);
+  Status BuildTags(const std::vector<Tag*>& tags);
+  bool RepairTag(Tag* tag, const Status& failure);
+  Status CheckPosition(const NtxPosition& pos) const;
+  Status SyncForStamp();
   Status WriteGroup();
   std::string TagKey(const Tag& tag, const std::string& record) const;
   bool InTag(const Tag& tag, const std::string& record) const;

@@ -2,6 +2,7 @@
 // zap, index creation).
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "store/engine.h"
 #include "store/table.h"
@@ -51,11 +52,16 @@ void FileStamp(FileSystem* fs, const std::string& path, uint64_t* size, int64_t*
   }
 }
 
-// An index file named by a group file must lie in the table's directory: a
-// name with a directory part would let a rebuild replace any file.
-bool PlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string::npos;
+// An index file named by a group file is rebuilt over when it is stale, so
+// only a plain index file name in the table's directory may stand there: a
+// directory part would let a rebuild replace any file, and any other
+// extension could name a table.
+bool IndexFileName(const std::string& name) {
+  constexpr std::string_view kExtension = ".ntx";
+  if (name.size() <= kExtension.size() || name.find_first_of("/\\") != std::string::npos) {
+    return false;
+  }
+  return SameName(name.substr(name.size() - kExtension.size()), std::string(kExtension));
 }
 
 }  // namespace
@@ -99,8 +105,8 @@ Status Table::OpenGroup() {
     tag->def = def;
     Status ts = KeyExpression::Parse(def.expression, fields(), &tag->expression);
     if (ts.ok()) ts = ParseFilter(def.filter, &tag->skip_deleted);
-    if (ts.ok() && !PlainFileName(def.file)) {
-      ts = Status::Corruption("index file name '" + def.file + "' is not a file name");
+    if (ts.ok() && !IndexFileName(def.file)) {
+      ts = Status::Corruption("'" + def.file + "' is not an index file name (damaged group file)");
     }
     if (!ts.ok()) {
       problems += (problems.empty() ? "" : "; ") + group_path_ + ": tag " + def.name + ": " + ts.message();
@@ -125,7 +131,17 @@ Status Table::OpenGroup() {
     }
     tags_.push_back(std::move(tag));
   }
-  if (!stale.empty()) {
+  if (!stale.empty() && !dbf_->writable()) {
+    // Reading only: the stale tags cannot be rebuilt, and must not be used.
+    std::string names;
+    for (const Tag* t : stale) names += (names.empty() ? "" : ", ") + t->def.name;
+    tags_.erase(std::remove_if(tags_.begin(), tags_.end(),
+                               [](const auto& t) { return t->index == nullptr; }),
+                tags_.end());
+    problems += (problems.empty() ? "" : "; ") + group_path_ + ": index tags " + names +
+                " are out of step with " + file_name() +
+                " and were left out (the table is open for reading only)";
+  } else if (!stale.empty()) {
     s = RebuildTags(stale);
     if (!s.ok()) {
       // Leave out what could not be rebuilt.
@@ -145,6 +161,11 @@ Status Table::RebuildTags(const std::vector<Tag*>& tags) {
   if (tags.empty()) return Status::OK();
   KPR_RETURN_IF_ERROR(Commit());
   KPR_RETURN_IF_ERROR(BeginWrite());
+  return BuildTags(tags);
+}
+
+// REQUIRES: BeginWrite done. Leaves the current record as it is.
+Status Table::BuildTags(const std::vector<Tag*>& tags) {
   std::vector<NtxKeyList> lists;
   for (Tag* t : tags) {
     lists.emplace_back(static_cast<uint16_t>(t->expression.key_size()));
@@ -185,6 +206,16 @@ Status Table::RebuildTags(const std::vector<Tag*>& tags) {
   return s;
 }
 
+// The stamp vouches for the table's records and the index pages: they must
+// be on the disk before it is.
+Status Table::SyncForStamp() {
+  KPR_RETURN_IF_ERROR(dbf_->Sync());
+  for (auto& t : tags_) {
+    if (t->index) KPR_RETURN_IF_ERROR(t->index->Sync());
+  }
+  return Status::OK();
+}
+
 // Records the stamp that says the tags are in step with the table.
 Status Table::WriteGroup() {
   if (group_path_.empty()) return Status::OK();
@@ -222,6 +253,7 @@ Status Table::Close() {
   }
   Status ds = dbf_->Flush();
   if (s.ok()) s = ds;
+  if (writing_ && !failed_ && s.ok()) s = SyncForStamp();
   if (writing_ && !failed_ && s.ok()) s = WriteGroup();
   tags_.clear();
   order_ = nullptr;
@@ -233,6 +265,11 @@ Status Table::Close() {
 // Writes the table anew, keeping the live records (keep_live) or none, swaps
 // it in and rebuilds every open tag.
 Status Table::RewriteFile(bool keep_live) {
+  if (keep_live && !dbf_->damage().empty()) {
+    // Rewriting would keep only the records the header counts.
+    return Status::Corruption(dbf_->damage() + "; the table was left as it is (kprdata recount "
+                              "sets the count to the records the file holds)");
+  }
   KPR_RETURN_IF_ERROR(Commit());
   KPR_RETURN_IF_ERROR(BeginWrite());
   const std::string table_path = path();
@@ -316,14 +353,18 @@ Status Table::CreateIndex(const std::string& group_name, const std::vector<TagDe
   order_ = nullptr;
   pos_valid_ = false;
   group_path_ = new_group;
+  // While the indexes are built the group file lists them all, marked open
+  // for writing: cut off at any point, the next open that may write
+  // rebuilds every tag instead of finding none listed.
   group_ = GroupFile();
+  for (const auto& t : tags_) group_.tags.push_back(t->def);
   writing_ = false;
   failed_ = false;
   std::vector<Tag*> all;
   for (auto& t : tags_) all.push_back(t.get());
   KPR_RETURN_IF_ERROR(RebuildTags(all));
-  KPR_RETURN_IF_ERROR(dbf_->Flush());
   for (auto& t : tags_) KPR_RETURN_IF_ERROR(t->index->Flush());
+  KPR_RETURN_IF_ERROR(SyncForStamp());
   KPR_RETURN_IF_ERROR(WriteGroup());
   writing_ = false;
   return Status::OK();

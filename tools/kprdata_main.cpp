@@ -35,6 +35,7 @@ const char kUsage[] =
     "       kprdata check DIR\n"
     "       kprdata reindex DIR\n"
     "       kprdata pack DIR\n"
+    "       kprdata recount DIR TABLE\n"
     "       kprdata report DIR chart-of-accounts --chart income|expense\n"
     "                          --format txt|tsv|pdf [--out FILE]\n";
 
@@ -94,16 +95,36 @@ std::string Trim(const std::string& s) {
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
+// Every command that writes holds the data directory's lock, as the program
+// does for its whole run: never two writers in one directory.
+std::unique_ptr<FileLock> LockDataDirectory(const std::string& dir) {
+  std::unique_ptr<FileLock> lock;
+  Status s = FileSystem::Default()->LockDirectory(dir, &lock);
+  if (s.IsBusy()) throw Failure(s.message() + " (TARN Ledgerline or kprdata); nothing was changed");
+  Check(s);
+  return lock;
+}
+
+void PrintNotes(const Engine& engine) {
+  for (const auto& note : engine.notes()) std::fprintf(stderr, "kprdata: %s\n", note.c_str());
+}
+
+// Inspection: the table is opened for reading only, so nothing is mended
+// or rebuilt; what the engine found is said on stderr.
 int Dump(DataStore& store, const std::string& name, const std::map<std::string, std::string>& o) {
   Engine& engine = store.engine();
-  Table* t = engine.Open(name);
+  OpenOptions read_only;
+  read_only.read_only = true;
+  Table* t = engine.Open(name, read_only);
   if (t == nullptr) throw Failure(engine.error_message());
-  // Say what the engine mended or worked around (a repaired count, a rebuilt
-  // index); index problems are among these notes.
-  for (const auto& note : engine.notes()) std::fprintf(stderr, "kprdata: %s\n", note.c_str());
+  PrintNotes(engine);
   auto tag = o.find("tag");
   if (tag != o.end()) {
     Tag* g = t->FindTag(tag->second);
+    if (g == nullptr && !t->index_problem().empty()) {
+      throw Failure(t->file_name() + ": index tag " + tag->second +
+                    " cannot be used: " + t->index_problem() + "; run kprdata reindex");
+    }
     if (g == nullptr) throw Failure(t->file_name() + ": no index tag named " + tag->second);
     t->SelectTag(g);
   }
@@ -120,16 +141,32 @@ int Dump(DataStore& store, const std::string& name, const std::map<std::string, 
   return 0;
 }
 
+// A table whose header disagrees with its file is refused at its open, so
+// pack never drops records it was not told of.
 int Pack(DataStore& store) {
   Engine& engine = store.engine();
+  store.RebuildIndexes(true);
   engine.set_access_mode(1);
   for (const char* name : {"INC5", "FOLDER", "EXP5", "ACC", "ACCI"}) {
     Table* t = engine.Open(name);
+    PrintNotes(engine);
     if (t == nullptr) throw Failure(engine.error_message());
     Check(t->Pack());
     Check(engine.Close(t));
   }
   engine.set_access_mode(0);
+  return 0;
+}
+
+// kprdata recount DIR TABLE: the deliberate mending of a record count that
+// disagrees with the file (see DbfTable::Recount).
+int Recount(DataStore& store, const std::string& name) {
+  std::string file = name;
+  if (BaseName(file).find('.') == std::string::npos) file += ".dbf";
+  const std::string path = ResolvePath(FileSystem::Default(), store.directory(), file);
+  std::string done;
+  Check(DbfTable::Recount(FileSystem::Default(), path, &done));
+  std::printf("%s\n", done.c_str());
   return 0;
 }
 
@@ -187,9 +224,16 @@ int Run(const std::vector<std::string>& args) {
   const std::string& cmd = args[0];
   const std::string& dir = args[1];
   ConsoleUi ui;
+  std::unique_ptr<FileLock> lock;
+  if (cmd == "create" || cmd == "sample" || cmd == "generate") {
+    Check(FileSystem::Default()->CreateDir(dir));
+    lock = LockDataDirectory(dir);
+  } else if (cmd == "reindex" || cmd == "pack" || cmd == "recount" || cmd == "report") {
+    // A report re-creates missing indexes before it reads.
+    if (FileSystem::Default()->Exists(dir)) lock = LockDataDirectory(dir);
+  }
   if (cmd == "create") {
     if (args.size() != 2) throw UsageError("create takes only DIR");
-    Check(FileSystem::Default()->CreateDir(dir));
     Check(CreateEmptyTables(FileSystem::Default(), dir));
     DataStore store(dir, &ui);
     store.RebuildIndexes(false);
@@ -253,6 +297,10 @@ int Run(const std::vector<std::string>& args) {
   if (cmd == "pack") {
     NeedTables(store);
     return Pack(store);
+  }
+  if (cmd == "recount") {
+    if (args.size() != 3) throw UsageError("recount needs DIR and TABLE");
+    return Recount(store, args[2]);
   }
   if (cmd == "report") return Report(store, args);
   throw UsageError("unknown command '" + cmd + "'");

@@ -141,6 +141,10 @@ TEST_F(ForeignTablesTest, MissingEndOfFileByteIsNoFault) {
   EXPECT_EQ(t->warning(), "");
 }
 
+// The records both the header and the file hold are read and the warning
+// says so. No open writes the count: only the one record an unfinished
+// append leaves past the count is ours to write over; any other
+// disagreement makes the table refuse every write.
 TEST_F(ForeignTablesTest, RecordCountDisagreeingWithTheFileUsesTheSmallerAndSaysSo) {
   const struct {
     const char* what;
@@ -148,11 +152,12 @@ TEST_F(ForeignTablesTest, RecordCountDisagreeingWithTheFileUsesTheSmallerAndSays
     size_t records_in_file;
     std::string tail;  // bytes after the whole records
     uint32_t used;
+    bool damaged;
   } cases[] = {
-      {"count larger than the file", 9, 3, "\x1A", 3},
-      {"count smaller than the file", 2, 3, "\x1A", 2},
-      {"last record cut short", 3, 2, kRecords[2].substr(0, 10), 2},
-      {"count zero, records present", 0, 3, "", 0},
+      {"count larger than the file", 9, 3, "\x1A", 3, true},
+      {"one record past the count", 2, 3, "\x1A", 2, false},
+      {"last record cut short", 3, 2, kRecords[2].substr(0, 10), 2, true},
+      {"count zero, records present", 0, 3, "", 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,6 +168,7 @@ TEST_F(ForeignTablesTest, RecordCountDisagreeingWithTheFileUsesTheSmallerAndSays
                                            kRecords.begin() + static_cast<long>(c.records_in_file));
     const std::string path = Write("COUNT.dbf", l, records);
     WriteFileBytes(path, ReadFileBytes(path) + c.tail);
+    const std::string before = ReadFileBytes(path);
 
     std::unique_ptr<DbfTable> t;
     Status s = DbfTable::Open(FileSystem::Default(), path, false, &t);
@@ -171,7 +177,9 @@ TEST_F(ForeignTablesTest, RecordCountDisagreeingWithTheFileUsesTheSmallerAndSays
     const std::string w = t->warning();
     EXPECT_NE(w.find("COUNT.dbf"), std::string::npos) << w;
     EXPECT_NE(w.find("counts " + std::to_string(c.header_count)), std::string::npos) << w;
+    EXPECT_NE(w.find("holds " + std::to_string(c.records_in_file)), std::string::npos) << w;
     EXPECT_NE(w.find("using " + std::to_string(c.used)), std::string::npos) << w;
+    EXPECT_EQ(t->damage().empty(), !c.damaged) << t->damage();
     t.reset();
 
     Engine engine(dir_.path());
@@ -179,14 +187,16 @@ TEST_F(ForeignTablesTest, RecordCountDisagreeingWithTheFileUsesTheSmallerAndSays
     ASSERT_NE(table, nullptr) << engine.error_message();
     EXPECT_EQ(Walk(table, nullptr).size(), c.used);
     ASSERT_FALSE(engine.notes().empty());
-    const bool mended = c.header_count > static_cast<int64_t>(c.used);
-    EXPECT_EQ(engine.notes().front(), mended ? w + " (count corrected)" : w);
+    EXPECT_EQ(engine.notes().front(), w);
+    if (c.damaged) {
+      Status pack = table->Pack();
+      EXPECT_TRUE(pack.IsCorruption()) << pack.ToString();
+      EXPECT_NE(pack.message().find(w.substr(0, w.find("; using"))), std::string::npos)
+          << pack.message();
+      EXPECT_FALSE(table->AppendBlank().ok());
+    }
     ASSERT_TRUE(engine.CloseAll().ok());
-    // A count past the end is mended in the file; records past the count
-    // are left for the next append to write over.
-    ASSERT_TRUE(DbfTable::Open(FileSystem::Default(), path, false, &t).ok());
-    EXPECT_EQ(t->record_count(), c.used);
-    EXPECT_EQ(t->warning().empty(), mended || c.records_in_file == c.used);
+    EXPECT_EQ(ReadFileBytes(path), before);
   }
 }
 
