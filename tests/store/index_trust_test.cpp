@@ -246,7 +246,16 @@ TEST_F(IndexTrustTest, DamagedGroupFileNeverCrashesAndTheProgramRecreatesIt) {
       {"index file outside the directory",
        with([&](GroupFile* g) { g->tags[0].file = File("victim.txt"); })},
       {"index file up a directory", with([](GroupFile* g) { g->tags[1].file = "../victim.txt"; })},
+      // Any name but an index file's is damage: rebuilding "the index"
+      // would write over the file it names.
+      {"index file is the table itself", with([](GroupFile* g) { g->tags[0].file = "EXP5.dbf"; })},
+      {"index file is another table", with([](GroupFile* g) { g->tags[1].file = "inc5.DBF"; })},
+      {"index file is the settings table", with([](GroupFile* g) { g->tags[0].file = "KPR1"; })},
+      {"index file is the group file", with([](GroupFile* g) { g->tags[0].file = "exp5.cgp"; })},
+      {"index file is any other file", with([](GroupFile* g) { g->tags[1].file = "victim.txt"; })},
+      {"index file is only an extension", with([](GroupFile* g) { g->tags[1].file = ".ntx"; })},
   };
+  const std::string others_before = ReadFileBytes(File("INC5.dbf")) + ReadFileBytes(File("KPR1.dbf"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Restore();
@@ -264,6 +273,7 @@ TEST_F(IndexTrustTest, DamagedGroupFileNeverCrashesAndTheProgramRecreatesIt) {
     }
     EXPECT_EQ(ReadFileBytes(File("victim.txt")), "precious");
     EXPECT_EQ(ReadFileBytes(root_.File("victim.txt")), "precious");
+    EXPECT_EQ(ReadFileBytes(File("INC5.dbf")) + ReadFileBytes(File("KPR1.dbf")), others_before);
 
     ScriptedUi ui;
     DataStore store(work_, &ui);

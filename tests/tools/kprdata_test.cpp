@@ -1,6 +1,7 @@
 // The kprdata command, run as a separate process as the installer and the
 // scripts run it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "store/file.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -156,6 +158,130 @@ TEST_F(KprdataTest, FailuresNameWhatIsWrong) {
   Result r = Kprdata("dump " + Data() + " NOSUCH");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("NOSUCH.dbf"), std::string::npos) << r.err;
+}
+
+// The header's record count set behind the program's back.
+void SetHeaderCount(const std::string& dbf_path, uint32_t count) {
+  std::string dbf = testing::ReadFileBytes(dbf_path);
+  for (int i = 0; i < 4; ++i) dbf[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  testing::WriteFileBytes(dbf_path, dbf);
+}
+
+// A header whose count or record length no longer describes its file: no
+// command writes it, pack refuses naming the file and both counts, and the
+// deliberate recount takes every record back.
+TEST_F(KprdataTest, HeaderThatDisagreesWithItsFileIsNeverWrittenAndPackRefuses) {
+  ASSERT_EQ(Kprdata("generate " + Data() + " --incomes 369 --expenses 20 --deleted 0.1 --seed 8").status, 0);
+  const std::string inc5 = Data() + "/INC5.dbf";
+  const std::string dump = Kprdata("dump " + Data() + " INC5").out;
+  const std::string good = testing::ReadFileBytes(inc5);
+  const struct {
+    const char* what;
+    uint64_t offset;
+    std::string bytes;
+    std::string says;
+  } cases[] = {
+      {"count lowered to 0", 4, std::string(4, '\0'),
+       "INC5.dbf: the header counts 0 records but the file holds 369"},
+      {"count lowered to 100", 4, std::string("\x64\0\0\0", 4),
+       "INC5.dbf: the header counts 100 records but the file holds 369"},
+      {"record length one too large", 10,
+       std::string(1, static_cast<char>(good[10] + 1)) + good[11],
+       "INC5.dbf: the header counts 369 records but the file holds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = good;
+    damaged.replace(c.offset, c.bytes.size(), c.bytes);
+    testing::WriteFileBytes(inc5, damaged);
+
+    Result r = Kprdata("dump " + Data() + " INC5");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(testing::ReadFileBytes(inc5), damaged);
+
+    r = Kprdata("pack " + Data());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("left as it is"), std::string::npos) << r.err;
+    EXPECT_EQ(testing::ReadFileBytes(inc5), damaged);
+    EXPECT_EQ(Kprdata("check " + Data()).status, 1);
+  }
+  // The lowered count, mended on purpose: every record is back.
+  testing::WriteFileBytes(inc5, good);
+  SetHeaderCount(inc5, 0);
+  Result r = Kprdata("recount " + Data() + " INC5");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("record count changed from 0 to 369"), std::string::npos) << r.out;
+  EXPECT_EQ(testing::ReadFileBytes(inc5), good);
+  EXPECT_EQ(Kprdata("dump " + Data() + " INC5").out, dump);
+  // A recount cannot take in records of a wrong record length.
+  std::string longer = good;
+  longer[10] = static_cast<char>(good[10] + 1);
+  testing::WriteFileBytes(inc5, longer);
+  r = Kprdata("recount " + Data() + " INC5");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("does not start with a deletion mark"), std::string::npos) << r.err;
+  EXPECT_EQ(testing::ReadFileBytes(inc5), longer);
+  testing::WriteFileBytes(inc5, good);
+  ASSERT_EQ(Kprdata("pack " + Data()).status, 0);
+  EXPECT_EQ(Kprdata("check " + Data()).status, 0);
+}
+
+// Only the record an unfinished append leaves past the count is dropped by
+// pack, and it is said.
+TEST_F(KprdataTest, PackSaysItLeavesOutTheRecordOfAnUnfinishedAppend) {
+  ASSERT_EQ(Kprdata("generate " + Data() + " --incomes 50 --expenses 5 --seed 4").status, 0);
+  SetHeaderCount(Data() + "/INC5.dbf", 49);
+  Result r = Kprdata("pack " + Data());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("INC5.dbf: the header counts 49 records but the file holds 50; using 49 "
+                       "(the last one, left by an append that did not finish, is not counted)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Kprdata("check " + Data()).status, 0);
+}
+
+// Every writing command takes the directory lock the program holds for its
+// run, and refuses while another holds it.
+TEST_F(KprdataTest, WritingCommandsRefuseWhileTheDirectoryIsInUse) {
+  ASSERT_EQ(Kprdata("generate " + Data() + " --incomes 30 --expenses 30 --seed 2").status, 0);
+  const std::string before = testing::ReadFileBytes(Data() + "/INC5.dbf") +
+                             testing::ReadFileBytes(Data() + "/EXP5.dbf");
+  std::unique_ptr<FileLock> held;
+  ASSERT_TRUE(FileSystem::Default()->LockDirectory(Data(), &held).ok());
+  for (const std::string command :
+       {"generate " + Data() + " --incomes 5 --expenses 5", "sample " + Data(), "create " + Data(),
+        "pack " + Data(), "reindex " + Data(), "recount " + Data() + " INC5"}) {
+    Result r = Kprdata(command);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_NE(r.err.find("the data directory is in use by another program"), std::string::npos)
+        << command << ": " << r.err;
+  }
+  // Reading is no writing.
+  EXPECT_EQ(Kprdata("check " + Data()).status, 0);
+  EXPECT_EQ(testing::ReadFileBytes(Data() + "/INC5.dbf") + testing::ReadFileBytes(Data() + "/EXP5.dbf"),
+            before);
+  held.reset();
+  EXPECT_EQ(Kprdata("pack " + Data()).status, 0);
+}
+
+TEST_F(KprdataTest, NamedPipeInPlaceOfATableFailsAtOnce) {
+  ASSERT_EQ(Kprdata("create " + Data()).status, 0);
+  std::remove((Data() + "/INC5.dbf").c_str());
+  ASSERT_EQ(::mkfifo((Data() + "/INC5.dbf").c_str(), 0644), 0);
+  testing::TempDir tmp;
+  for (const std::string command : {"dump " + Data() + " INC5", "pack " + Data(), "check " + Data()}) {
+    // timeout: a command that hangs on the pipe fails here instead of
+    // stopping the test run.
+    const int raw = std::system(("timeout 30 " + Binary() + " " + command + " >" + tmp.File("out") +
+                                 " 2>" + tmp.File("err")).c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    EXPECT_EQ(status, 1) << command;
+    const std::string said = testing::ReadFileBytes(tmp.File("out")) + testing::ReadFileBytes(tmp.File("err"));
+    EXPECT_NE(said.find("INC5.dbf: not a regular file (it is a named pipe)"), std::string::npos)
+        << command << ": " << said;
+  }
 }
 
 }  // namespace
