@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "app/progress_box.h"
-#include "store/ui_services.h"
+#include "data/ui_services.h"
 
 namespace kpr {
 

@@ -5,8 +5,8 @@
 
 #include <exception>
 
-#include "store/conversion_error.h"
-#include "store/ui_services.h"
+#include "text/conversion_error.h"
+#include "data/ui_services.h"
 
 namespace kpr {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-#include "store/file.h"
+#include "engine/file.h"
 
 namespace kpr {
 

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-#include "store/ui_services.h"
+#include "data/ui_services.h"
 
 namespace kpr {
 

@@ -6,7 +6,7 @@
 #include "app/dialog_ui_services.h"
 #include "app/kpr_application.h"
 #include "app/main_window.h"
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 int main(int argc, char** argv) {
   Q_INIT_RESOURCE(resources);

@@ -30,7 +30,7 @@
 #include "app/picture_button.h"
 #include "app/progress_box.h"
 #include "app/setup_page.h"
-#include "store/locale_formats.h"
+#include "text/locale_formats.h"
 
 namespace kpr {
 namespace {

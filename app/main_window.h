@@ -11,7 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/instance_lock.h"
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 class QComboBox;
 class QGridLayout;

@@ -27,9 +27,10 @@
 #include "maint/erase_data.h"
 #include "maint/pack_tables.h"
 #include "reports/chart_of_accounts_report.h"
-#include "store/clock.h"
-#include "store/date_text.h"
-#include "store/locale_formats.h"
+#include "text/clock.h"
+#include "data/valid_date.h"
+#include "text/date_text.h"
+#include "text/locale_formats.h"
 
 namespace kpr {
 

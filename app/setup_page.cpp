@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "app/guarded.h"
-#include "store/conversion_error.h"
+#include "text/conversion_error.h"
 
 namespace kpr {
 

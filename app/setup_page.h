@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/app_state.h"
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 class QLineEdit;
 class QPrinter;

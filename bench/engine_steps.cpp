@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "bench/row_sink.h"
-#include "store/data_store.h"
-#include "store/engine.h"
+#include "data/data_store.h"
+#include "engine/engine.h"
 #include "tools/console_ui.h"
 #include "tools/generated_data.h"
 

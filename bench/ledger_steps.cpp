@@ -14,7 +14,7 @@
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"
 #include "ledger/pick_income_form.h"
-#include "store/data_store.h"
+#include "data/data_store.h"
 #include "tools/console_ui.h"
 
 namespace kpr::bench {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/row_sink.h"
-#include "store/engine.h"
+#include "engine/engine.h"
 
 namespace kpr::bench {
 namespace {

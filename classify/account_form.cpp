@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "classify/account_operations.h"
-#include "store/amount_text.h"
+#include "text/amount_text.h"
 
 namespace kpr {
 namespace {

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "classify/form_buttons.h"
-#include "store/conversion_error.h"
-#include "store/ui_services.h"
+#include "text/conversion_error.h"
+#include "data/ui_services.h"
 
 namespace kpr {
 

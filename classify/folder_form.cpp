@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "classify/folder_operations.h"
-#include "store/amount_text.h"
-#include "store/data_store.h"
+#include "text/amount_text.h"
+#include "data/data_store.h"
 
 namespace kpr {
 namespace {

@@ -1,7 +1,7 @@
 #include "classify/folder_operations.h"
 
 #include "classify/record_walk.h"
-#include "store/amount_text.h"
+#include "text/amount_text.h"
 
 namespace kpr {
 namespace {

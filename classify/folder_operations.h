@@ -11,7 +11,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 namespace kpr {
 

@@ -1,6 +1,6 @@
 #include "classify/pick_folder_form.h"
 
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 namespace kpr {
 

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 namespace kpr {
 

@@ -12,11 +12,12 @@
 
 #include "classify/definition_form.h"
 #include "classify/record_walk.h"
-#include "store/amount_text.h"
-#include "store/conversion_error.h"
-#include "store/data_store.h"
-#include "store/date_text.h"
-#include "store/locale_formats.h"
+#include "text/amount_text.h"
+#include "text/conversion_error.h"
+#include "data/data_store.h"
+#include "data/valid_date.h"
+#include "text/date_text.h"
+#include "text/locale_formats.h"
 
 namespace kpr {
 namespace {

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "classify/form_buttons.h"
-#include "store/status.h"
+#include "engine/status.h"
 
 class QComboBox;
 class QGridLayout;

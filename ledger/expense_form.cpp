@@ -5,10 +5,10 @@
 #include <QRegularExpressionValidator>
 
 #include "classify/definition_form.h"
-#include "store/amount_text.h"
-#include "store/clock.h"
-#include "store/conversion_error.h"
-#include "store/data_store.h"
+#include "text/amount_text.h"
+#include "text/clock.h"
+#include "text/conversion_error.h"
+#include "data/data_store.h"
 
 namespace kpr {
 

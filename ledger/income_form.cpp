@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "store/clock.h"
-#include "store/data_store.h"
+#include "text/clock.h"
+#include "data/data_store.h"
 
 namespace kpr {
 

@@ -2,7 +2,7 @@
 
 #include "classify/pick_list_model.h"
 #include "classify/record_walk.h"
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 namespace kpr {
 

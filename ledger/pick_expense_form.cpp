@@ -1,8 +1,8 @@
 #include "ledger/pick_expense_form.h"
 
-#include "store/amount_text.h"
-#include "store/data_store.h"
-#include "store/locale_formats.h"
+#include "text/amount_text.h"
+#include "data/data_store.h"
+#include "text/locale_formats.h"
 
 namespace kpr {
 

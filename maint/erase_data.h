@@ -2,7 +2,7 @@
 // start from empty tables after trying the program on its sample data.
 #pragma once
 
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 namespace kpr {
 

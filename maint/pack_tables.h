@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 namespace kpr {
 

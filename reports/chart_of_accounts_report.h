@@ -6,7 +6,7 @@
 
 #include "reports/report_frame.h"
 #include "reports/report_layout.h"
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 namespace kpr {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "reports/report_document.h"
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 class QPrinter;
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "store/codepage.h"
+#include "engine/codepage.h"
 
 namespace kpr {
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "reports/report_document.h"
-#include "store/ui_services.h"
+#include "data/ui_services.h"
 
 namespace kpr {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "reports/t_mult_fol.h"
-#include "store/amount_text.h"
+#include "text/amount_text.h"
 
 namespace kpr {
 

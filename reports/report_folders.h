@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "reports/report_layout.h"
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 class QWidget;
 

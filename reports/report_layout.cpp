@@ -1,9 +1,9 @@
 #include "reports/report_layout.h"
 
-#include "store/amount_text.h"
-#include "store/clock.h"
-#include "store/date_text.h"
-#include "store/locale_formats.h"
+#include "text/amount_text.h"
+#include "text/clock.h"
+#include "text/date_text.h"
+#include "text/locale_formats.h"
 
 namespace kpr {
 

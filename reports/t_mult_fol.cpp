@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "store/amount_text.h"
+#include "text/amount_text.h"
 
 namespace kpr {
 

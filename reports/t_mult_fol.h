@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "store/data_store.h"
+#include "data/data_store.h"
 
 class QListWidget;
 

@@ -14,7 +14,7 @@
 
 #include "reports/report_document.h"
 #include "reports/report_metrics.h"
-#include "store/ui_services.h"
+#include "data/ui_services.h"
 
 class QPrinter;
 class QScrollBar;

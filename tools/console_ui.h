@@ -2,7 +2,7 @@
 // are answered no (a tool must never wait for a person), progress is quiet.
 #pragma once
 
-#include "store/ui_services.h"
+#include "data/ui_services.h"
 
 namespace kpr {
 

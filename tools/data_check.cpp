@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "store/data_store.h"
-#include "store/dbf_table.h"
-#include "store/group_file.h"
-#include "store/key_expression.h"
-#include "store/ntx_index.h"
+#include "data/data_store.h"
+#include "engine/dbf_table.h"
+#include "engine/group_file.h"
+#include "engine/key_expression.h"
+#include "engine/ntx_index.h"
 
 namespace kpr {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "store/data_store.h"
-#include "store/dbf_header.h"
+#include "data/data_store.h"
+#include "engine/dbf_header.h"
 #include "tools/console_ui.h"
 
 namespace kpr {

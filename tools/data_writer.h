@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "store/dbf_table.h"
-#include "store/installed_tables.h"
+#include "engine/dbf_table.h"
+#include "data/installed_tables.h"
 
 namespace kpr {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "store/dbf_header.h"
-#include "store/dbf_table.h"
+#include "engine/dbf_header.h"
+#include "engine/dbf_table.h"
 #include "tools/data_writer.h"
 
 namespace kpr {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "store/status.h"
+#include "engine/status.h"
 
 namespace kpr {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "store/status.h"
+#include "engine/status.h"
 
 namespace kpr {
 

@@ -12,8 +12,8 @@
 
 #include "app/about_box.h"
 #include "app/progress_box.h"
-#include "store/clock.h"
-#include "store/locale_formats.h"
+#include "text/clock.h"
+#include "text/locale_formats.h"
 #include "tests/support/data_dir.h"
 
 namespace kpr {

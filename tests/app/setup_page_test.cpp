@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "store/conversion_error.h"
+#include "text/conversion_error.h"
 #include "tests/support/data_dir.h"
 
 namespace kpr {

@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "ledger/expense_form.h"
-#include "store/clock.h"
+#include "text/clock.h"
 #include "tests/ledger/ledger_fixture.h"
 
 namespace kpr::testing {

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "ledger/income_form.h"
-#include "store/clock.h"
+#include "text/clock.h"
 #include "tests/ledger/ledger_fixture.h"
 
 namespace kpr::testing {

@@ -8,8 +8,8 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include "store/clock.h"
-#include "store/locale_formats.h"
+#include "text/clock.h"
+#include "text/locale_formats.h"
 #include "tests/support/data_dir.h"
 #include "tools/data_check.h"
 

@@ -7,8 +7,8 @@
 
 #include "reports/chart_of_accounts_report.h"
 #include "reports/report_export.h"
-#include "store/clock.h"
-#include "store/locale_formats.h"
+#include "text/clock.h"
+#include "text/locale_formats.h"
 #include "tests/reports/report_fixture.h"
 
 namespace kpr {

@@ -11,8 +11,8 @@
 
 #include "reports/chart_of_accounts_report.h"
 #include "reports/report_layout.h"
-#include "store/clock.h"
-#include "store/locale_formats.h"
+#include "text/clock.h"
+#include "text/locale_formats.h"
 #include "tests/support/paths.h"
 #include "tests/support/data_dir.h"
 

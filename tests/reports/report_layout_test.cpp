@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "reports/report_layout.h"
-#include "store/clock.h"
-#include "store/locale_formats.h"
+#include "text/clock.h"
+#include "text/locale_formats.h"
 
 namespace kpr {
 namespace {

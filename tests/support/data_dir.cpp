@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store/installed_tables.h"
+#include "data/installed_tables.h"
 
 namespace kpr::testing {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "store/data_store.h"
+#include "data/data_store.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/temp_dir.h"

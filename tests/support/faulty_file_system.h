@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "store/file.h"
+#include "engine/file.h"
 
 namespace kpr::testing {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "store/ui_services.h"
+#include "data/ui_services.h"
 
 namespace kpr::testing {
 

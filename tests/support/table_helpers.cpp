@@ -13,11 +13,11 @@
 #include <fstream>
 #include <random>
 
-#include "store/data_store.h"
-#include "store/dbf_header.h"
-#include "store/dbf_table.h"
-#include "store/engine.h"
-#include "store/installed_tables.h"
+#include "data/data_store.h"
+#include "engine/dbf_header.h"
+#include "engine/dbf_table.h"
+#include "engine/engine.h"
+#include "data/installed_tables.h"
 #include "tests/support/scripted_ui.h"
 
 namespace kpr::testing {

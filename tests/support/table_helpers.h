@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "store/dbf_field.h"
-#include "store/file.h"
-#include "store/group_file.h"
-#include "store/table.h"
+#include "engine/dbf_field.h"
+#include "engine/file.h"
+#include "engine/group_file.h"
+#include "engine/table.h"
 
 namespace kpr::testing {
 

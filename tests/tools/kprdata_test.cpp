@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "store/file.h"
+#include "engine/file.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
