@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   app.set_ui(&ui);
   // The data directory is the directory the program starts in.
   kpr::DataStore store(QDir::currentPath().toStdString(), &ui);
-  store.engine().set_exit_handler([](const std::string& message) {
+  store.SetExitHandler([](const std::string& message) {
     std::cerr << "kpr: " << message << "\n";
     std::exit(EXIT_FAILURE);
   });

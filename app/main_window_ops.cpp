@@ -72,7 +72,7 @@ bool MainWindow::StartUp() {
               "data directory at a time.");
     return false;
   }
-  store_.engine().ExitTest();
+  store_.ExitTest();
   store_.RebuildIndexes(true);
   store_.OpenSettings();
   store_.LoadSettings();
@@ -122,16 +122,13 @@ void MainWindow::RefillFolderBoxIfNeeded() {
     store_.OpenFolders();
     folder_box_->clear();
     folder_box_->addItem("  -1 - No Default");
-    Table* t = store_.folder;
-    for (int r = store_.LastResult; r != Table::kEndOfFile; r = t->Skip(1)) {
-      if (t->Deleted()) continue;
-      folder_box_->addItem(QString::fromStdString(t->Text(store_.fol_f.FolNo)) + " - " +
-                           QString::fromStdString(t->Text(store_.fol_f.FolName)));
+    RecordTable t = store_.folders();
+    for (Position p = t.Top(); p != Position::kEndOfFile; p = t.Skip(1)) {
+      if (t.Deleted()) continue;
+      folder_box_->addItem(t.Text(store_.fol_f.FolNo) + " - " + t.Text(store_.fol_f.FolName));
     }
-    store_.LastResult = Table::kEndOfFile;
-    if (static_cast<int>(t->RecCount()) < state_.FolderBoxIndex) state_.FolderBoxIndex = 0;
-    store_.engine().Close(t);
-    store_.folder = nullptr;
+    if (static_cast<int>(t.RecCount()) < state_.FolderBoxIndex) state_.FolderBoxIndex = 0;
+    t.Close();
     folder_box_->setCurrentIndex(
         state_.FolderBoxIndex < folder_box_->count() ? state_.FolderBoxIndex : 0);
   });
@@ -245,7 +242,7 @@ void MainWindow::ShowHelp(const QString& topic) {
 void MainWindow::Leave() {
   if (left_) return;
   left_ = true;
-  store_.engine().ExitTest();
+  store_.ExitTest();
   if (store_.PackPending) {
     Guarded(store_.ui(), [this] { PackTables(store_); });
     store_.PackPending = false;

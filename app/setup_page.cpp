@@ -122,9 +122,12 @@ void SetupPage::RefreshPageSetupLine() {
 void SetupPage::StoreSettings() {
   store_.OpenSettings();
   Status s = store_.StoreSettings();
-  store_.engine().Close(store_.kpr1);
-  store_.kpr1 = nullptr;
-  if (!s.ok()) store_.ui().Warn(QString::fromStdString(s.message()));
+  store_.settings().Close();
+  if (!s.ok()) {
+    // Said here, so the refused value is not left pending for a later test.
+    store_.ClearError();
+    store_.ui().Warn(QString::fromStdString(s.message()));
+  }
 }
 
 void SetupPage::FontClicked() {

@@ -1,6 +1,5 @@
 #include "classify/account_chart.h"
 
-#include "classify/record_walk.h"
 
 namespace kpr {
 
@@ -16,25 +15,20 @@ Status AccountChart::Store(DataStore& store) const {
   return expense_ ? store.StoreExpenseAccount() : store.StoreIncomeAccount();
 }
 
-Table* AccountChart::OpenRecords(DataStore& store, int* account_field) const {
+RecordTable AccountChart::OpenRecords(DataStore& store, int* account_field) const {
   if (expense_) {
     store.OpenExpenses();
     *account_field = store.exp_f.AccNo;
-    return store.exp5;
+    return store.expenses();
   }
   store.OpenIncomes();
   *account_field = store.inc_f.IncAcc;
-  return store.inc5;
+  return store.incomes();
 }
 
 void AccountChart::CloseRecords(DataStore& store) const {
-  if (expense_) {
-    store.tag_exp_date = store.tag_exp_acc = nullptr;
-    CloseAndTest(store, store.exp5);
-  } else {
-    store.tag_inc_date = store.tag_inc_acc = nullptr;
-    CloseAndTest(store, store.inc5);
-  }
+  (expense_ ? store.expenses() : store.incomes()).Close();
+  store.ExitTest();
 }
 
 QString AccountChart::RenumberPiece() const {

@@ -16,8 +16,9 @@ class AccountChart {
 
   bool expense() const { return expense_; }
   // REQUIRES: the chart's table open.
-  Table* table(DataStore& store) const { return expense_ ? store.acc : store.acci; }
-  Tag* tag(DataStore& store) const { return expense_ ? store.tag_acc : store.tag_acci; }
+  RecordTable table(DataStore& store) const {
+    return expense_ ? store.expense_accounts() : store.income_accounts();
+  }
   const DataStore::AccountFields& fields(DataStore& store) const {
     return expense_ ? store.acc_f : store.acci_f;
   }
@@ -30,7 +31,7 @@ class AccountChart {
 
   // Opens the records that carry this chart's accounts (EXP5 or INC5);
   // returns the table and the field number of its account field.
-  Table* OpenRecords(DataStore& store, int* account_field) const;
+  RecordTable OpenRecords(DataStore& store, int* account_field) const;
   // Closes them again, with the exit test.
   void CloseRecords(DataStore& store) const;
 

@@ -35,8 +35,8 @@ void AccountForm::FormShow() {
   AccountRecord& r = chart.buffer(store_);
   const bool existing = selection_ != 0;
   if (existing) {
-    store_.LastResult = chart.table(store_)->Go(static_cast<uint32_t>(selection_));
-    store_.engine().ExitTest();
+    chart.table(store_).Go(static_cast<uint32_t>(selection_));
+    store_.ExitTest();
     chart.Load(store_);
   } else {
     r = {NextAccountNumber(store_, chart), QString(), true};

@@ -21,8 +21,8 @@ FolderForm::FolderForm(DataStore& store, int& selection, QWidget* parent)
 void FolderForm::FormShow() {
   const bool existing = selection_ != 0;
   if (existing) {
-    store_.LastResult = store_.folder->Go(static_cast<uint32_t>(selection_));
-    store_.engine().ExitTest();
+    store_.folders().Go(static_cast<uint32_t>(selection_));
+    store_.ExitTest();
     store_.LoadFolder();
   } else {
     store_.Folder = {store_.NextFolderNumber(), QString()};

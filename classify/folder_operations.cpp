@@ -1,79 +1,79 @@
 #include "classify/folder_operations.h"
 
-#include "classify/record_walk.h"
-#include "text/amount_text.h"
 
 namespace kpr {
 namespace {
 
-// Opens INC5 and EXP5, runs `visit` over each in record order with the
+// Opens INC5 and EXP5, runs `change` over each in record order with the
 // field number of its FolNo, and closes them again.
-void WalkIncomeAndExpenses(DataStore& store, const std::function<Status(Table*, int)>& visit) {
+void ChangeIncomeAndExpenses(DataStore& store,
+                             const std::function<Status(RecordTable&, int)>& change) {
   store.OpenIncomes();
   store.OpenExpenses();
+  RecordTable incomes = store.incomes();
+  RecordTable expenses = store.expenses();
   const int inc_fol = store.inc_f.FolNo;
   const int exp_fol = store.exp_f.FolNo;
-  WalkInRecordOrder(store, store.inc5, [&](Table* t) { return visit(t, inc_fol); });
-  WalkInRecordOrder(store, store.exp5, [&](Table* t) { return visit(t, exp_fol); });
-  store.tag_inc_date = store.tag_inc_acc = store.tag_exp_date = store.tag_exp_acc = nullptr;
-  CloseAndTest(store, store.inc5);
-  CloseAndTest(store, store.exp5);
+  incomes.ChangeEach([&] { return change(incomes, inc_fol); });
+  expenses.ChangeEach([&] { return change(expenses, exp_fol); });
+  incomes.Close();
+  expenses.Close();
+  store.ExitTest();
 }
 
 void GoFolder(DataStore& store, uint32_t recno) {
-  store.LastResult = store.folder->Go(recno);
-  store.engine().ExitTest();
+  store.folders().Go(recno);
+  store.ExitTest();
 }
 
 }  // namespace
 
 uint32_t FindFolder(DataStore& store, int number) {
-  Table* t = store.folder;
-  t->SelectTag(store.tag_folder);
-  store.LastResult = t->Seek(SeekKey(PadNumber(number, 4)));
-  if (store.LastResult == Table::kOnRecord && t->Long(store.fol_f.FolNo) == number &&
-      !t->Deleted()) {
-    return t->RecNo();
+  RecordTable t = store.folders();
+  t.UseOrder(Order::kByNumber);
+  if (t.SeekNumber(number) == Position::kOnRecord && t.Long(store.fol_f.FolNo) == number &&
+      !t.Deleted()) {
+    return t.RecNo();
   }
   return 0;
 }
 
 void ReassignFolder(DataStore& store, int old_no, int new_no) {
-  WalkIncomeAndExpenses(store, [&](Table* t, int field) {
-    return t->Long(field) == old_no ? t->SetLong(field, new_no) : Status::OK();
+  ChangeIncomeAndExpenses(store, [&](RecordTable& t, int field) {
+    return t.Long(field) == old_no ? t.SetLong(field, new_no) : Status::OK();
   });
 }
 
 void DeleteFolderCascade(DataStore& store, int fol_no, uint32_t recno) {
-  WalkIncomeAndExpenses(store, [&](Table* t, int field) {
-    if (t->Long(field) != fol_no || t->Deleted()) return Status::OK();
+  ChangeIncomeAndExpenses(store, [&](RecordTable& t, int field) {
+    if (t.Long(field) != fol_no || t.Deleted()) return Status::OK();
     store.PackPending = true;
-    return t->Delete();
+    return t.Delete();
   });
   GoFolder(store, recno);
   store.PackPending = true;
-  ExitOnFailure(store, store.folder->Delete());
-  ExitOnFailure(store, store.folder->Flush());
+  store.ExitOnFailure(store.folders().Delete());
+  store.ExitOnFailure(store.folders().Flush());
 }
 
 uint32_t AddFolder(DataStore& store, const QString& name) {
   const int number = store.NextFolderNumber();
   if (number > kMaxClassNumber) return 0;
-  if (!store.folder->AppendBlank().ok()) {
-    store.engine().ClearError();
+  if (!store.folders().AppendBlank().ok()) {
+    store.ClearError();
     return 0;
   }
   store.Folder = {number, name};
-  ExitOnFailure(store, store.StoreFolder());
-  ExitOnFailure(store, store.folder->Flush());
-  return store.folder->RecNo();
+  store.ExitOnFailure(store.StoreFolder());
+  store.ExitOnFailure(store.folders().Flush());
+  return store.folders().RecNo();
 }
 
 void StoreFolderAt(DataStore& store, uint32_t recno, int number, const QString& name) {
   GoFolder(store, recno);
   store.Folder = {number, name};
-  ExitOnFailure(store, store.StoreFolder());
-  ExitOnFailure(store, store.folder->Flush());
+  store.ExitOnFailure(store.StoreFolder());
+  store.ExitOnFailure(store.folders().Flush());
 }
 
 void RenumberFolder(DataStore& store, uint32_t recno, int old_no, int new_no, const QString& name) {
@@ -89,7 +89,7 @@ void MergeFolder(DataStore& store, uint32_t recno, int old_no, uint32_t target_r
   if (target_recno != recno) {
     GoFolder(store, target_recno);
     store.PackPending = true;
-    ExitOnFailure(store, store.folder->Delete());
+    store.ExitOnFailure(store.folders().Delete());
   }
   StoreFolderAt(store, recno, new_no, name);
 }

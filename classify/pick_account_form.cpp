@@ -17,16 +17,15 @@ void PickAccountForm::FormShow() {
   const AccountChart chart(account_kind_);
   model()->SetHeading(2, chart.FlagHeading());
   std::vector<QStringList> rows;
-  Table* t = chart.table(store_);
+  RecordTable t = chart.table(store_);
   const AccountRecord& r = chart.buffer(store_);
-  t->SelectTag(chart.tag(store_));
-  for (store_.LastResult = t->Top(); store_.LastResult != Table::kEndOfFile;
-       store_.LastResult = t->Skip(1)) {
-    if (t->Deleted()) continue;
+  t.UseOrder(Order::kByNumber);
+  t.ForEachLive([&] {
     chart.Load(store_);
     rows.push_back({QString::number(r.AccNo), r.AcDesc, r.AcDed ? "Yes" : "No",
-                    QString::number(t->RecNo())});
-  }
+                    QString::number(t.RecNo())});
+    return true;
+  });
   Fill(std::move(rows));
 }
 

@@ -11,15 +11,14 @@ PickFolderForm::PickFolderForm(DataStore& store, int& selection, QWidget* parent
 
 void PickFolderForm::FormShow() {
   std::vector<QStringList> rows;
-  Table* t = store_.folder;
-  t->SelectTag(store_.tag_folder);
-  for (store_.LastResult = t->Top(); store_.LastResult != Table::kEndOfFile;
-       store_.LastResult = t->Skip(1)) {
-    if (t->Deleted()) continue;
+  RecordTable t = store_.folders();
+  t.UseOrder(Order::kByNumber);
+  t.ForEachLive([&] {
     store_.LoadFolder();
     rows.push_back({QString::number(store_.Folder.FolNo), store_.Folder.FolName,
-                    QString::number(t->RecNo())});
-  }
+                    QString::number(t.RecNo())});
+    return true;
+  });
   Fill(std::move(rows));
 }
 

@@ -187,6 +187,51 @@ void DataStore::ForgetHandles() {
   tag_acc = tag_acci = tag_folder = nullptr;
 }
 
+void DataStore::CloseTable(Table* table) {
+  Status s = engine_.Close(table);
+  if (table == inc5) inc5 = nullptr, tag_inc_date = tag_inc_acc = nullptr;
+  if (table == exp5) exp5 = nullptr, tag_exp_date = tag_exp_acc = nullptr;
+  if (table == acc) acc = nullptr, tag_acc = nullptr;
+  if (table == acci) acci = nullptr, tag_acci = nullptr;
+  if (table == folder) folder = nullptr, tag_folder = nullptr;
+  if (table == kpr1) kpr1 = nullptr;
+  if (!s.ok()) ExitOnFailure(s);
+}
+
+void DataStore::ExitOnFailure(const Status& s) {
+  if (!s.ok()) engine_.RecordError(s);
+  engine_.ExitTest();
+}
+
+// Sets the engine's access mode for one piece of work and puts it back
+// however the work ends.
+class AccessModeGuard {
+ public:
+  AccessModeGuard(Engine& engine, int mode) : engine_(engine), was_(engine.access_mode()) {
+    engine_.set_access_mode(mode);
+  }
+  ~AccessModeGuard() { engine_.set_access_mode(was_); }
+
+ private:
+  Engine& engine_;
+  int was_;
+};
+
+Status DataStore::PackTable(const char* name) {
+  AccessModeGuard exclusive(engine_, 1);
+  Table* t = engine_.Open(name);
+  const bool opened = engine_.ErrorCode() >= 0 && t != nullptr;
+  if (!opened) {
+    engine_.ClearError();
+    return Status::OK();
+  }
+  Status result = t->Pack();
+  Status closed = engine_.Close(t);
+  if (result.ok()) result = closed;
+  engine_.ClearError();
+  return result;
+}
+
 void DataStore::CloseAll() {
   engine_.CloseAll();
   ForgetHandles();

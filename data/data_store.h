@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
 #include "data/record_buffers.h"
+#include "data/record_table.h"
 #include "data/ui_services.h"
+#include "engine/engine.h"
 
 namespace kpr {
 
@@ -46,6 +47,33 @@ class DataStore {
   bool OpenSettings();
   // Closes every open table (the end of each operation).
   void CloseAll();
+
+  // The open tables, as features use them. REQUIRES: opened by the open
+  // routine of that table, and not yet closed.
+  RecordTable incomes() { return RecordTable(this, inc5, {tag_inc_date, tag_inc_acc, nullptr}); }
+  RecordTable expenses() { return RecordTable(this, exp5, {tag_exp_date, tag_exp_acc, nullptr}); }
+  RecordTable expense_accounts() { return RecordTable(this, acc, {nullptr, nullptr, tag_acc}); }
+  RecordTable income_accounts() { return RecordTable(this, acci, {nullptr, nullptr, tag_acci}); }
+  RecordTable folders() { return RecordTable(this, folder, {nullptr, nullptr, tag_folder}); }
+  RecordTable settings() { return RecordTable(this, kpr1, {}); }
+  // Closes one open table, writing what is pending; a failed close ends the
+  // program through the exit test.
+  void CloseTable(Table* table);
+
+  // The engine's error state: the exit test ends the program through its
+  // one fatal path when an engine call failed.
+  void ExitTest() { engine_.ExitTest(); }
+  // What the fatal end calls (it must not return); see Engine.
+  void SetExitHandler(Engine::ExitHandler handler) { engine_.set_exit_handler(std::move(handler)); }
+  void ClearError() { engine_.ClearError(); }
+  // Records a failed status as an engine error, then runs the exit test.
+  void ExitOnFailure(const Status& s);
+
+  // Packs one table with exclusive access (access mode 1, restored
+  // however it ends). A table that cannot be opened is left alone and OK
+  // returned; a failed pack (a table whose header disagrees with its file
+  // among them) is returned and leaves the table as it was.
+  Status PackTable(const char* name);
 
   // Current record into the record buffer.
   void LoadIncome();

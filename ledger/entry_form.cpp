@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "classify/definition_form.h"
-#include "classify/record_walk.h"
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
 #include "data/data_store.h"
@@ -110,8 +109,8 @@ void EntryForm::SetAmountColour() {
 }
 
 void EntryForm::GoToSelected() {
-  store_.LastResult = table()->Go(static_cast<uint32_t>(selection_));
-  store_.engine().ExitTest();
+  table().Go(static_cast<uint32_t>(selection_));
+  store_.ExitTest();
 }
 
 void EntryForm::FormShow() {
@@ -156,21 +155,21 @@ int EntryForm::ItemNumber(const QComboBox* box) {
   return DefinitionForm::NumberValue(box->currentText().left(4));
 }
 
-void EntryForm::FillChoices(QComboBox* box, Table* table, Tag* tag, int number_field,
-                            int text_field, int number, const char* missing) {
+void EntryForm::FillChoices(QComboBox* box, RecordTable table, int number_field, int text_field,
+                            int number, const char* missing) {
   box->clear();
-  table->SelectTag(tag);
-  store_.LastResult = table->Top();
-  if (store_.LastResult == Table::kEndOfFile) {
+  table.UseOrder(Order::kByNumber);
+  Position p = table.Top();
+  if (p == Position::kEndOfFile) {
     store_.ui().Inform(missing);
     buttons_->save->setEnabled(false);
   }
   int chosen = 0;
-  for (; store_.LastResult != Table::kEndOfFile; store_.LastResult = table->Skip(1)) {
-    if (table->Deleted()) continue;
-    const int64_t n = table->Long(number_field);
+  for (; p != Position::kEndOfFile; p = table.Skip(1)) {
+    if (table.Deleted()) continue;
+    const int64_t n = table.Long(number_field);
     if (n == number) chosen = box->count();
-    box->addItem(PadNumber(n, 4) + " - " + QString::fromStdString(table->Text(text_field)));
+    box->addItem(PadNumber(n, 4) + " - " + table.Text(text_field));
   }
   box->setCurrentIndex(box->count() > 0 ? chosen : -1);
 }
@@ -203,18 +202,18 @@ void EntryForm::BtnSaveClick() {
   }
   if (selection_ > 0) {
     GoToSelected();
-    ExitOnFailure(store_, StoreRecord());
-    ExitOnFailure(store_, table()->Flush());
+    store_.ExitOnFailure(StoreRecord());
+    store_.ExitOnFailure(table().Flush());
     accept();
     return;
   }
-  if (!table()->AppendBlank().ok()) {
+  if (!table().AppendBlank().ok()) {
     store_.ui().Warn("Unable to Add Record at this time . . . ");
     return;
   }
-  ExitOnFailure(store_, StoreRecord());
-  ExitOnFailure(store_, table()->Flush());
-  const uint32_t recno = table()->RecNo();
+  store_.ExitOnFailure(StoreRecord());
+  store_.ExitOnFailure(table().Flush());
+  const uint32_t recno = table().RecNo();
   if (store_.ui().AskYesNo(words_.add_another)) {
     ClearForAnother();
     return;
@@ -225,8 +224,8 @@ void EntryForm::BtnSaveClick() {
 
 void EntryForm::BtnDeleteClick() {
   GoToSelected();
-  ExitOnFailure(store_, table()->Delete());
-  ExitOnFailure(store_, table()->Flush());
+  store_.ExitOnFailure(table().Delete());
+  store_.ExitOnFailure(table().Flush());
   store_.PackPending = true;
   selection_ = 0;
   accept();

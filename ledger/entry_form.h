@@ -19,11 +19,11 @@ class QComboBox;
 class QGridLayout;
 class QLineEdit;
 
+#include "data/record_table.h"
+
 namespace kpr {
 
 class DataStore;
-class Table;
-struct Tag;
 
 class EntryForm : public QDialog {
   Q_OBJECT
@@ -88,14 +88,14 @@ class EntryForm : public QDialog {
   // `tag` order (number_field: the record's number; text_field: its text),
   // selecting `number`'s item or the first; an empty table shows `missing`
   // and disables Save.
-  void FillChoices(QComboBox* box, Table* table, Tag* tag, int number_field, int text_field,
+  void FillChoices(QComboBox* box, RecordTable table, int number_field, int text_field,
                    int number, const char* missing);
 
   DataStore& store() const { return store_; }
   int default_folder() const { return default_folder_; }
 
   // What differs per record kind.
-  virtual Table* table() const = 0;
+  virtual RecordTable table() const = 0;
   virtual void LoadRecord() = 0;  // the buffer from the current record
   virtual void NewRecord() = 0;   // the buffer gets a new record's defaults
   virtual void ShowRecord() = 0;  // the buffer into the fields

@@ -35,7 +35,7 @@ ExpenseForm::ExpenseForm(DataStore& store, int& selection, const int& default_fo
   FinishLayout("Folder:");
 }
 
-Table* ExpenseForm::table() const { return store().exp5; }
+RecordTable ExpenseForm::table() const { return store().expenses(); }
 
 QWidget* ExpenseForm::first_field() const { return check_; }
 
@@ -59,9 +59,9 @@ void ExpenseForm::ShowRecord() {
 
 void ExpenseForm::FillBoxes() {
   DataStore& s = store();
-  FillChoices(account_box(), s.acc, s.tag_acc, s.acc_f.AccNo, s.acc_f.AcDesc, s.Expense.AccNo,
+  FillChoices(account_box(), s.expense_accounts(), s.acc_f.AccNo, s.acc_f.AcDesc, s.Expense.AccNo,
               "Expense Accounts must be defined before entering Expense Records");
-  FillChoices(folder_box(), s.folder, s.tag_folder, s.fol_f.FolNo, s.fol_f.FolName, s.Expense.FolNo,
+  FillChoices(folder_box(), s.folders(), s.fol_f.FolNo, s.fol_f.FolName, s.Expense.FolNo,
               "Folders must be defined before entering Expense Records");
 }
 

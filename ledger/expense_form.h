@@ -27,7 +27,7 @@ class ExpenseForm : public EntryForm {
   void MaskEdit3Exit() { AmountExit(); }
 
  protected:
-  Table* table() const override;
+  RecordTable table() const override;
   void LoadRecord() override;
   void NewRecord() override;
   void ShowRecord() override;

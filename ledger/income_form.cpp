@@ -20,7 +20,7 @@ IncomeForm::IncomeForm(DataStore& store, int& selection, const int& default_fold
   FinishLayout("Folder");
 }
 
-Table* IncomeForm::table() const { return store().inc5; }
+RecordTable IncomeForm::table() const { return store().incomes(); }
 
 QWidget* IncomeForm::first_field() const { return date_edit(); }
 
@@ -39,9 +39,9 @@ void IncomeForm::ShowRecord() {
 
 void IncomeForm::FillBoxes() {
   DataStore& s = store();
-  FillChoices(account_box(), s.acci, s.tag_acci, s.acci_f.AccNo, s.acci_f.AcDesc, s.Income.IncAcc,
+  FillChoices(account_box(), s.income_accounts(), s.acci_f.AccNo, s.acci_f.AcDesc, s.Income.IncAcc,
               "Income Accounts must be defined before entering Income Records");
-  FillChoices(folder_box(), s.folder, s.tag_folder, s.fol_f.FolNo, s.fol_f.FolName, s.Income.FolNo,
+  FillChoices(folder_box(), s.folders(), s.fol_f.FolNo, s.fol_f.FolName, s.Income.FolNo,
               "Folders must be defined before entering Income Records");
 }
 

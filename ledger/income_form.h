@@ -20,7 +20,7 @@ class IncomeForm : public EntryForm {
   void MaskEdit2Exit() { AmountExit(); }
 
  protected:
-  Table* table() const override;
+  RecordTable table() const override;
   void LoadRecord() override;
   void NewRecord() override;
   void ShowRecord() override;

@@ -1,7 +1,6 @@
 #include "ledger/pick_entry_form.h"
 
 #include "classify/pick_list_model.h"
-#include "classify/record_walk.h"
 #include "data/data_store.h"
 
 namespace kpr {
@@ -17,23 +16,22 @@ PickEntryForm::PickEntryForm(DataStore& store, const int& default_folder,
 void PickEntryForm::FormShow() {
   recnos_.clear();
   const Source src = source();
-  Table* t = src.table;
+  RecordTable t = src.table;
   // The order comes from the index alone; the filter's fields are then read
   // in record order, so a table larger than the record cache is read once,
   // front to back, instead of once per key in random order.
-  t->SelectTag(src.tag);
+  t.UseOrder(Order::kByDate);
   std::vector<uint32_t> ordered;
-  ExitOnFailure(store_, t->OrderedRecNos(&ordered));
-  std::vector<bool> listed(size_t{t->RecCount()} + 1);
+  store_.ExitOnFailure(t.OrderedRecNos(&ordered));
+  std::vector<bool> listed(size_t{t.RecCount()} + 1);
   const int folder = default_folder_;
-  t->SelectTag(nullptr);
-  for (store_.LastResult = t->Top(); store_.LastResult != Table::kEndOfFile;
-       store_.LastResult = t->Skip(1)) {
-    listed[t->RecNo()] = !t->Deleted() && !t->True(src.archive_field) &&
-                         (folder == -1 || t->Long(src.folder_field) == folder);
-  }
-  store_.engine().ExitTest();
-  t->SelectTag(src.tag);
+  t.UseOrder(Order::kRecordNumber);
+  t.ForEach([&] {
+    listed[t.RecNo()] = !t.Deleted() && !t.True(src.archive_field) &&
+                        (folder == -1 || t.Long(src.folder_field) == folder);
+    return true;
+  });
+  t.UseOrder(Order::kByDate);
   int current = -1;
   recnos_.reserve(ordered.size());
   for (const uint32_t recno : ordered) {
@@ -45,9 +43,9 @@ void PickEntryForm::FormShow() {
   if (selection_ < 1) current = count - 1;
   FillFrom(
       count,
-      [this, t](int i) {
+      [this, t](int i) mutable {
         const uint32_t recno = recnos_.at(static_cast<size_t>(i));
-        t->Go(recno);
+        t.Go(recno);
         return Row(recno);
       },
       current < 0 ? 0 : current);

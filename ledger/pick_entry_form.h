@@ -13,11 +13,11 @@
 
 #include "classify/pick_list_form.h"
 
+#include "data/record_table.h"
+
 namespace kpr {
 
 class DataStore;
-class Table;
-struct Tag;
 
 class PickEntryForm : public PickListForm {
   Q_OBJECT
@@ -30,10 +30,9 @@ class PickEntryForm : public PickListForm {
                 const QString& caption, QSize size, int grid_width, std::vector<Column> columns,
                 int& selection, QWidget* parent);
 
-  // The table listed, its date tag and the fields the filter reads.
+  // The table listed (in date order) and the fields the filter reads.
   struct Source {
-    Table* table;
-    Tag* tag;
+    RecordTable table;
     int folder_field;
     int archive_field;
   };

@@ -20,8 +20,8 @@ PickExpenseForm::PickExpenseForm(DataStore& store, int& selection, const int& de
                     selection, parent) {}
 
 PickEntryForm::Source PickExpenseForm::source() const {
-  const DataStore& s = store();
-  return {s.exp5, s.tag_exp_date, s.exp_f.FolNo, s.exp_f.Archive};
+  DataStore& s = store();
+  return {s.expenses(), s.exp_f.FolNo, s.exp_f.Archive};
 }
 
 QStringList PickExpenseForm::Row(uint32_t recno) {

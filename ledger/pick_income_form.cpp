@@ -19,8 +19,8 @@ PickIncomeForm::PickIncomeForm(DataStore& store, int& selection, const int& defa
 }
 
 PickEntryForm::Source PickIncomeForm::source() const {
-  const DataStore& s = store();
-  return {s.inc5, s.tag_inc_date, s.inc_f.FolNo, s.inc_f.Archive};
+  DataStore& s = store();
+  return {s.incomes(), s.inc_f.FolNo, s.inc_f.Archive};
 }
 
 QStringList PickIncomeForm::Row(uint32_t recno) {

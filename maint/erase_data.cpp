@@ -4,10 +4,10 @@ namespace kpr {
 namespace {
 
 // Empties the open table; false (with a warning) when the engine could not.
-bool Zap(DataStore& store, Table* table) {
-  Status s = table->Zap();
+bool Zap(DataStore& store, RecordTable table) {
+  Status s = table.Zap();
   if (!s.ok()) {
-    store.ui().Warn("Unable to erase " + QString::fromStdString(table->file_name()) + ": " +
+    store.ui().Warn("Unable to erase " + QString::fromStdString(table.file_name()) + ": " +
                     QString::fromStdString(s.message()));
   }
   return s.ok();
@@ -21,27 +21,27 @@ void EraseData(DataStore& store) {
   bool expenses_erased = false;
   if (ui.AskOkCancel("ERASE ALL INCOME DATA?")) {
     store.OpenIncomes();
-    incomes_erased = Zap(store, store.inc5);
+    incomes_erased = Zap(store, store.incomes());
     store.CloseAll();
   }
   if (ui.AskOkCancel("ERASE ALL EXPENSE DATA?")) {
     store.OpenExpenses();
-    expenses_erased = Zap(store, store.exp5);
+    expenses_erased = Zap(store, store.expenses());
     store.CloseAll();
   }
   if (incomes_erased && ui.AskOkCancel("ERASE ALL INCOME ACCOUNT DEFINITIONS?")) {
     store.OpenIncomeAccounts();
-    Zap(store, store.acci);
+    Zap(store, store.income_accounts());
     store.CloseAll();
   }
   if (expenses_erased && ui.AskOkCancel("ERASE ALL EXPENSE ACCOUNT DEFINITIONS?")) {
     store.OpenExpenseAccounts();
-    Zap(store, store.acc);
+    Zap(store, store.expense_accounts());
     store.CloseAll();
   }
   if (incomes_erased && expenses_erased && ui.AskOkCancel("ERASE ALL FOLDER DEFINITIONS?")) {
     store.OpenFolders();
-    Zap(store, store.folder);
+    Zap(store, store.folders());
     store.CloseAll();
   }
 }

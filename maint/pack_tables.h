@@ -14,9 +14,4 @@ namespace kpr {
 // leaves that table as it was and is reported in a warning.
 void PackTables(DataStore& store);
 
-// Packs one table with exclusive access. A table that cannot be opened is
-// left alone (OK is returned, the open error is cleared); a failed pack is
-// returned.
-Status PackTable(DataStore& store, const char* name);
-
 }  // namespace kpr

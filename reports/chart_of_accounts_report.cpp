@@ -16,7 +16,7 @@ void AccountLine(ReportLayout& layout, const QString& number, const QString& nam
 
 void BuildChartOfAccounts(DataStore& store, bool income_chart, int lines_per_page,
                           ReportLayout& layout) {
-  Table* t = income_chart ? store.acci : store.acc;
+  RecordTable t = income_chart ? store.income_accounts() : store.expense_accounts();
   const AccountRecord& account = income_chart ? store.IncomeAccount : store.ExpenseAccount;
   const char* sections[2] = {income_chart ? "Taxable Accounts" : "Deductible Accounts",
                              income_chart ? "Non-Taxable Accounts" : "Non-Deductible Accounts"};
@@ -25,13 +25,12 @@ void BuildChartOfAccounts(DataStore& store, bool income_chart, int lines_per_pag
   layout.SectionHeading = sections[0];
   layout.ColumnFormats = {"R05", "L10"};
   layout.ColumnHeadings = {{"R05Acnt.", "L10Account Name", "U"}};
-  const long total = 2L * static_cast<long>(t->RecCount());
+  const long total = 2L * static_cast<long>(t.RecCount());
   UiServices& ui = store.ui();
   ui.ShowProgress(true, kBuildingReport);
   long count = 0;
   for (bool flag : {true, false}) {
-    for (store.LastResult = t->Top(); store.LastResult != Table::kEndOfFile;
-         store.LastResult = t->Skip(1)) {
+    for (Position p = t.Top(); p != Position::kEndOfFile; p = t.Skip(1)) {
       if (income_chart) {
         store.LoadIncomeAccount();
       } else {

@@ -3,23 +3,21 @@
 #include <algorithm>
 
 #include "reports/t_mult_fol.h"
-#include "text/amount_text.h"
 
 namespace kpr {
 
 std::vector<int> SelectReportFolders(DataStore& store, QWidget* parent) {
-  Table* t = store.folder;
+  RecordTable t = store.folders();
   int count = 0;
-  for (store.LastResult = t->Top(); store.LastResult == 0; store.LastResult = t->Skip(1)) {
-    if (!t->Deleted()) ++count;
+  for (Position p = t.Top(); p == Position::kOnRecord; p = t.Skip(1)) {
+    if (!t.Deleted()) ++count;
   }
   if (count == 0) {
     store.ui().Inform("Create folders before running reports");
     return {};
   }
   if (count == 1) {
-    for (store.LastResult = t->Top(); store.LastResult == 0 && t->Deleted();
-         store.LastResult = t->Skip(1)) {
+    for (Position p = t.Top(); p == Position::kOnRecord && t.Deleted(); p = t.Skip(1)) {
     }
     store.LoadFolder();
     return {store.Folder.FolNo};
@@ -36,8 +34,7 @@ int SelectedFolderIndex(const std::vector<int>& folders, int folder) {
 }
 
 QString FolderTitleName(DataStore& store, int n) {
-  store.LastResult = store.folder->Seek(SeekKey(PadNumber(n, 4)));
-  if (store.LastResult == Table::kEndOfFile) return QString();
+  if (store.folders().SeekNumber(n) == Position::kEndOfFile) return QString();
   store.LoadFolder();
   return store.Folder.FolName.trimmed();
 }
@@ -51,8 +48,7 @@ void AddIncludedFolders(DataStore& store, ReportLayout& layout, const std::vecto
     layout.NewLine();
     if (first) layout.Set(0, "L00Included Folders:");
     first = false;
-    store.LastResult = store.folder->Seek(SeekKey(PadNumber(n, 4)));
-    if (store.LastResult != Table::kEndOfFile) {
+    if (store.folders().SeekNumber(n) != Position::kEndOfFile) {
       store.LoadFolder();
       layout.Set(1, "L18" + store.Folder.FolName);
     }

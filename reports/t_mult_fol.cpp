@@ -37,11 +37,10 @@ TMultFol::TMultFol(QWidget* parent) : QDialog(parent) {
 void TMultFol::Fill(DataStore& store) {
   list_->clear();
   folders_.clear();
-  Table* t = store.folder;
-  for (store.LastResult = t->Top(); store.LastResult != Table::kEndOfFile;
-       store.LastResult = t->Skip(1)) {
+  RecordTable t = store.folders();
+  for (Position p = t.Top(); p != Position::kEndOfFile; p = t.Skip(1)) {
     store.LoadFolder();
-    if (t->Deleted()) continue;
+    if (t.Deleted()) continue;
     list_->addItem(PadNumber(store.Folder.FolNo, 4) + " - " + store.Folder.FolName);
   }
 }
