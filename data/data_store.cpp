@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "text/conversion_error.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -24,6 +25,30 @@ std::string Utf8(const QString& s) { return s.toStdString(); }
 QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 const char* Logical(bool v) { return v ? "T" : "F"; }
+
+// An amount field read exactly: the stored text has at most two decimals,
+// which a double carries exactly enough for Money's rounding to give back.
+// A field that does not hold a number reads as zero, as the engine reads it.
+Money AmountAt(const Table* t, int field) {
+  try {
+    return Money::FromDouble(t->Double(field));
+  } catch (const ConversionError&) {
+    return Money();
+  }
+}
+
+// An amount written as its exact decimal text ("-1234.50"), right-aligned
+// in the field; a field without two decimals takes it as a number.
+Status SetAmount(Table* t, int field, Money amount) {
+  if (t->fields().at(static_cast<size_t>(field)).decimals != 2) {
+    return t->SetDouble(field, amount.ToDouble());
+  }
+  const qint64 cents = amount.cents();
+  const quint64 whole = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+  const std::string text = (cents < 0 ? "-" : "") + std::to_string(whole / 100) + "." +
+                           (whole % 100 < 10 ? "0" : "") + std::to_string(whole % 100);
+  return t->SetText(field, text);
+}
 
 }  // namespace
 
@@ -242,7 +267,7 @@ void DataStore::LoadIncome() {
   Income.IncAcc = static_cast<int>(t->Long(inc_f.IncAcc));
   Income.IncDate = YmdToDate(FromUtf8(t->Text(inc_f.IncDate)));
   Income.IncDesc = FromUtf8(t->Text(inc_f.IncDesc));
-  Income.IncAmt = t->Double(inc_f.IncAmt);
+  Income.IncAmt = AmountAt(t, inc_f.IncAmt);
   Income.FolNo = static_cast<int>(t->Long(inc_f.FolNo));
   Income.IncImp = t->True(inc_f.IncImp);
   Income.Archive = t->True(inc_f.Archive);
@@ -255,7 +280,7 @@ void DataStore::LoadExpense() {
   Expense.AccNo = static_cast<int>(t->Long(exp_f.AccNo));
   Expense.FolNo = static_cast<int>(t->Long(exp_f.FolNo));
   Expense.PayTo = FromUtf8(t->Text(exp_f.PayTo));
-  Expense.Amount = t->Double(exp_f.Amount);
+  Expense.Amount = AmountAt(t, exp_f.Amount);
   Expense.EMemo = FromUtf8(t->Text(exp_f.EMemo));
   Expense.Archive = t->True(exp_f.Archive);
 }
@@ -302,7 +327,7 @@ Status DataStore::StoreIncome() {
   if (s.ok()) s = t->SetText(inc_f.IncImp, Logical(Income.IncImp));
   if (s.ok()) s = t->SetText(inc_f.IncDate, date);
   if (s.ok()) s = t->SetText(inc_f.IncDesc, Utf8(Income.IncDesc));
-  if (s.ok()) s = t->SetDouble(inc_f.IncAmt, Income.IncAmt);
+  if (s.ok()) s = SetAmount(t, inc_f.IncAmt, Income.IncAmt);
   if (s.ok()) s = t->SetLong(inc_f.FolNo, Income.FolNo);
   if (s.ok()) s = t->SetText(inc_f.Archive, Logical(Income.Archive));
   return Finish(t, before, s);
@@ -317,7 +342,7 @@ Status DataStore::StoreExpense() {
   if (s.ok()) s = t->SetLong(exp_f.AccNo, Expense.AccNo);
   if (s.ok()) s = t->SetLong(exp_f.FolNo, Expense.FolNo);
   if (s.ok()) s = t->SetText(exp_f.PayTo, Utf8(Expense.PayTo));
-  if (s.ok()) s = t->SetDouble(exp_f.Amount, Expense.Amount);
+  if (s.ok()) s = SetAmount(t, exp_f.Amount, Expense.Amount);
   if (s.ok()) s = t->SetText(exp_f.EMemo, Utf8(Expense.EMemo));
   if (s.ok()) s = t->SetText(exp_f.Archive, Logical(Expense.Archive));
   return Finish(t, before, s);

@@ -1,11 +1,14 @@
 // The record buffers: one set of values per table, named as the fields.
 // They outlive the open table; operations fill a buffer and store it into a
-// record, or load a record and read the buffer.
+// record, or load a record and read the buffer. Amounts are exact Money
+// from the table to the screen.
 #pragma once
 
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+
+#include "text/money.h"
 
 namespace kpr {
 
@@ -13,7 +16,7 @@ struct IncomeRecord {
   int IncAcc = 0;
   QDateTime IncDate;
   QString IncDesc;
-  double IncAmt = 0.0;
+  Money IncAmt;
   int FolNo = 0;
   bool IncImp = false;
   bool Archive = false;
@@ -25,7 +28,7 @@ struct ExpenseRecord {
   int AccNo = 0;
   int FolNo = 0;
   QString PayTo;
-  double Amount = 0.0;
+  Money Amount;
   QString EMemo;
   bool Archive = false;
 };

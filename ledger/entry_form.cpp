@@ -137,8 +137,8 @@ void EntryForm::ShowDate(const QDateTime& date) {
   date_->setText(date.isValid() ? LocaleFormats::DateToText(date.date()) : QString());
 }
 
-void EntryForm::ShowAmount(double amount) {
-  amount_->setText(FormatNumber(amount, "%9.2f"));
+void EntryForm::ShowAmount(Money amount) {
+  amount_->setText(amount.ToText("%9.2f"));
   SetAmountColour();
 }
 
@@ -148,7 +148,7 @@ QDateTime EntryForm::DateValue() const {
   return QDateTime(*date, QTime(0, 0));
 }
 
-double EntryForm::AmountValue() const { return TextToFloat(amount_->displayText()); }
+Money EntryForm::AmountValue() const { return Money::FromText(amount_->displayText()); }
 
 int EntryForm::ItemNumber(const QComboBox* box) {
   if (box->currentIndex() < 0) throw ConversionError::InvalidInteger(QString());

@@ -14,6 +14,7 @@
 
 #include "classify/form_buttons.h"
 #include "engine/status.h"
+#include "text/money.h"
 
 class QComboBox;
 class QGridLayout;
@@ -78,10 +79,10 @@ class EntryForm : public QDialog {
   void AmountExit();
 
   void ShowDate(const QDateTime& date);
-  void ShowAmount(double amount);
+  void ShowAmount(Money amount);
   // Values read at Save; each throws ConversionError.
   QDateTime DateValue() const;
-  double AmountValue() const;
+  Money AmountValue() const;
   static int ItemNumber(const QComboBox* box);  // "   3 - Sales" gives 3
 
   // Fills `box` with "nnnn - text" items from the records of `table` in

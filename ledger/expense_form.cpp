@@ -98,10 +98,10 @@ void ExpenseForm::ClearForAnother() {
   ExpenseRecord& r = store().Expense;
   r.CheckNo = 0;
   r.PayTo.clear();
-  r.Amount = 0;
+  r.Amount = Money();
   r.EMemo.clear();
   check_->setText("0");
-  ShowAmount(0);
+  ShowAmount(Money());
   pay_to_->clear();
   memo_->clear();
   check_->setFocus();

@@ -27,7 +27,7 @@ QWidget* IncomeForm::first_field() const { return date_edit(); }
 void IncomeForm::LoadRecord() { store().LoadIncome(); }
 
 void IncomeForm::NewRecord() {
-  store().Income = {0, Clock::Now(), QString(), 0.0, default_folder(), false, false};
+  store().Income = {0, Clock::Now(), QString(), Money(), default_folder(), false, false};
 }
 
 void IncomeForm::ShowRecord() {
@@ -59,9 +59,9 @@ void IncomeForm::ReadFields() {
 Status IncomeForm::StoreRecord() { return store().StoreIncome(); }
 
 void IncomeForm::ClearForAnother() {
-  store().Income.IncAmt = 0;
+  store().Income.IncAmt = Money();
   store().Income.IncDesc.clear();
-  ShowAmount(0);
+  ShowAmount(Money());
   desc_->clear();
   date_edit()->setFocus();
 }

@@ -31,7 +31,7 @@ QStringList PickExpenseForm::Row(uint32_t recno) {
           QString::number(r.AccNo),
           QString::number(r.FolNo),
           QString::number(r.CheckNo),
-          FormatNumber(r.Amount, "%12.2n"),
+          r.Amount.ToText("%12.2n"),
           r.PayTo,
           QString::number(recno)};
 }

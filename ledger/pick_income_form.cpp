@@ -27,7 +27,7 @@ QStringList PickIncomeForm::Row(uint32_t recno) {
   store().LoadIncome();
   const IncomeRecord& r = store().Income;
   return {r.IncDate.isValid() ? LocaleFormats::DateToText(r.IncDate.date()) : QString(),
-          QString::number(r.FolNo), FormatNumber(r.IncAmt, "%12.2n"), r.IncDesc,
+          QString::number(r.FolNo), r.IncAmt.ToText("%12.2n"), r.IncDesc,
           QString::number(recno)};
 }
 

@@ -87,6 +87,6 @@ void ReportLayout::ChangeSection() {
   AddColumnHeadings();
 }
 
-QString ReportAmountText(double value) { return FormatNumber(value, "%13.2n"); }
+QString ReportAmountText(Money value) { return value.ToText("%13.2n"); }
 
 }  // namespace kpr

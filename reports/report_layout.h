@@ -13,6 +13,8 @@
 
 #include "reports/report_document.h"
 
+#include "text/money.h"
+
 namespace kpr {
 
 class ReportLayout {
@@ -75,6 +77,6 @@ class ReportLayout {
 };
 
 // Amounts in reports: "%13.2n", right-aligned in 13 characters.
-QString ReportAmountText(double value);
+QString ReportAmountText(Money value);
 
 }  // namespace kpr

@@ -70,10 +70,10 @@ class ClassifyFixture : public DataDirFixture {
       ASSERT_TRUE(t->AppendBlank().ok());
       const QDateTime date(QDate(2026, 3, day++ % 28 + 1), QTime(0, 0));
       if (income) {
-        store_->Income = {e.account, date, "income", 10.0, e.folder, false, e.archived};
+        store_->Income = {e.account, date, "income", Money::FromCents(1000), e.folder, false, e.archived};
         ASSERT_TRUE(store_->StoreIncome().ok());
       } else {
-        store_->Expense = {date, 0, e.account, e.folder, "payee", 5.0, "memo", e.archived};
+        store_->Expense = {date, 0, e.account, e.folder, "payee", Money::FromCents(500), "memo", e.archived};
         ASSERT_TRUE(store_->StoreExpense().ok());
       }
       if (e.deleted) {

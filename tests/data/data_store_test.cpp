@@ -169,10 +169,10 @@ TEST_F(DataStoreTest, SettingsTextIsCutTo59Characters) {
 TEST_F(DataStoreTest, AmountTooWideIsRefusedAndRecordUnchanged) {
   store_->OpenIncomes();
   ASSERT_TRUE(store_->inc5->AppendBlank().ok());
-  store_->Income = {7, QDateTime(QDate(2026, 2, 1), QTime()), "First", 12.5, 1, false, false};
+  store_->Income = {7, QDateTime(QDate(2026, 2, 1), QTime()), "First", Money::FromCents(1250), 1, false, false};
   ASSERT_TRUE(store_->StoreIncome().ok());
   store_->Income.IncDesc = "Second";
-  store_->Income.IncAmt = 1e12;  // N 12 2 holds at most 999999999.99
+  store_->Income.IncAmt = Money::FromCents(100000000000000);  // N 12 2 holds at most 999999999.99
   Status s = store_->StoreIncome();
   EXPECT_FALSE(s.ok());
   EXPECT_TRUE(QString::fromStdString(s.message()).contains("IncAmt", Qt::CaseInsensitive))
@@ -183,7 +183,7 @@ TEST_F(DataStoreTest, AmountTooWideIsRefusedAndRecordUnchanged) {
   store_->OpenIncomes();
   store_->LoadIncome();
   EXPECT_EQ(store_->Income.IncDesc.trimmed(), "First");
-  EXPECT_DOUBLE_EQ(store_->Income.IncAmt, 12.5);
+  EXPECT_EQ(store_->Income.IncAmt, Money::FromCents(1250));
   store_->CloseAll();
 }
 

@@ -67,7 +67,7 @@ TEST_F(EntryLoopTest, SavedRowIsCurrentThenTheLastRowAfterDelete) {
     const IncomeRecord rec = Read(r);
     EXPECT_EQ(Deleted(r), r == 3) << r;
     if (r == 3) {
-      EXPECT_DOUBLE_EQ(rec.IncAmt, 7.0);
+      EXPECT_EQ(rec.IncAmt, Money::FromCents(700));
     }
   }
   ExpectConsistent();
@@ -106,7 +106,7 @@ TEST_F(EntryLoopTest, ExpenseLoopAddsEditsAndDeletes) {
   EXPECT_TRUE(ExpenseDeleted(1));
   EXPECT_FALSE(ExpenseDeleted(2));
   EXPECT_EQ(ReadExpense(2).CheckNo, 501);
-  EXPECT_DOUBLE_EQ(ReadExpense(2).Amount, 99.95);
+  EXPECT_EQ(ReadExpense(2).Amount, Money::FromCents(9995));
   ExpectConsistent();
 }
 

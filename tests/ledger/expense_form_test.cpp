@@ -178,7 +178,7 @@ TEST_F(ExpenseFormTest, AddAnotherClearsCheckPayeeAmountAndMemoButKeepsTheRest) 
   EXPECT_EQ(first.CheckNo, 123);
   EXPECT_EQ(first.ExpDate.date(), QDate(2026, 3, 4));
   EXPECT_EQ(first.PayTo.trimmed(), "Hardware Store");
-  EXPECT_DOUBLE_EQ(first.Amount, -45.0);
+  EXPECT_EQ(first.Amount, Money::FromCents(-4500));
   EXPECT_EQ(first.EMemo.trimmed(), "nails");
   EXPECT_EQ(first.AccNo, 9);
   EXPECT_EQ(first.FolNo, 2);
@@ -186,7 +186,7 @@ TEST_F(ExpenseFormTest, AddAnotherClearsCheckPayeeAmountAndMemoButKeepsTheRest) 
   EXPECT_EQ(second.CheckNo, 0);
   EXPECT_EQ(second.PayTo.trimmed(), "");
   EXPECT_EQ(second.EMemo.trimmed(), "");
-  EXPECT_DOUBLE_EQ(second.Amount, 20.0);
+  EXPECT_EQ(second.Amount, Money::FromCents(2000));
   EXPECT_EQ(second.AccNo, 9);
 }
 

@@ -113,12 +113,12 @@ TEST_F(IncomeFormTest, SaveNewThenAddAnotherKeepsDateAccountAndFolder) {
   ExpectConsistent();
   const IncomeRecord first = Read(1);
   EXPECT_EQ(first.IncDate.date(), QDate(2026, 3, 4));
-  EXPECT_DOUBLE_EQ(first.IncAmt, -45.0);
+  EXPECT_EQ(first.IncAmt, Money::FromCents(-4500));
   EXPECT_EQ(first.IncDesc.trimmed(), "refund");
   EXPECT_EQ(first.IncAcc, 7);
   EXPECT_EQ(first.FolNo, 5);
   EXPECT_FALSE(first.IncImp);
-  EXPECT_DOUBLE_EQ(Read(2).IncAmt, 20.0);
+  EXPECT_EQ(Read(2).IncAmt, Money::FromCents(2000));
 }
 
 TEST_F(IncomeFormTest, ConversionErrorWritesNothing) {

@@ -34,7 +34,7 @@ class LedgerFixture : public DataDirFixture {
                      bool archived = false, bool imported = false) {
     store_->OpenIncomes();
     EXPECT_TRUE(store_->inc5->AppendBlank().ok());
-    store_->Income = {3, QDateTime(date, QTime(0, 0)), desc, amount, folder, imported, archived};
+    store_->Income = {3, QDateTime(date, QTime(0, 0)), desc, Money::FromDouble(amount), folder, imported, archived};
     EXPECT_TRUE(store_->StoreIncome().ok());
     const uint32_t recno = store_->inc5->RecNo();
     store_->CloseAll();
@@ -69,7 +69,7 @@ class LedgerFixture : public DataDirFixture {
                       int check = 0, bool archived = false) {
     store_->OpenExpenses();
     EXPECT_TRUE(store_->exp5->AppendBlank().ok());
-    store_->Expense = {QDateTime(date, QTime(0, 0)), check, account, folder, pay_to, amount,
+    store_->Expense = {QDateTime(date, QTime(0, 0)), check, account, folder, pay_to, Money::FromDouble(amount),
                        "memo", archived};
     EXPECT_TRUE(store_->StoreExpense().ok());
     const uint32_t recno = store_->exp5->RecNo();

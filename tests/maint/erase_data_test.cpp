@@ -16,7 +16,7 @@ class EraseDataTest : public testing::DataDirFixture {
     AddAccounts(false, {10});
     store_->OpenIncomes();
     ASSERT_TRUE(store_->inc5->AppendBlank().ok());
-    store_->Income = {1, QDateTime(QDate(2026, 1, 1), QTime()), "x", 1.0, 1, false, false};
+    store_->Income = {1, QDateTime(QDate(2026, 1, 1), QTime()), "x", Money::FromCents(100), 1, false, false};
     ASSERT_TRUE(store_->StoreIncome().ok());
     store_->OpenExpenses();
     ASSERT_TRUE(store_->exp5->AppendBlank().ok());

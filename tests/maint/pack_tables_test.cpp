@@ -14,7 +14,7 @@ class PackTablesTest : public testing::DataDirFixture {
     for (int i = 1; i <= n; ++i) {
       ASSERT_TRUE(store_->inc5->AppendBlank().ok());
       store_->Income = {i % 3 + 1, QDateTime(QDate(2026, 1, i), QTime()), QString("Income %1").arg(i),
-                        i * 10.0, 1, false, false};
+                        Money::FromCents(i * 1000), 1, false, false};
       ASSERT_TRUE(store_->StoreIncome().ok());
     }
     store_->CloseAll();

@@ -150,9 +150,9 @@ TEST_F(ReportLayoutTest, SectionChange) {
 
 TEST(ReportAmountTextTest, ThirteenCharactersRightAligned) {
   LocaleFormats::SetForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
-  EXPECT_EQ(ReportAmountText(1234.5), "     1,234.50");
-  EXPECT_EQ(ReportAmountText(-0.004), "         0.00");
-  EXPECT_EQ(ReportAmountText(-12.0), "       -12.00");
+  EXPECT_EQ(ReportAmountText(Money::FromDouble(1234.5)), "     1,234.50");
+  EXPECT_EQ(ReportAmountText(Money::FromDouble(-0.004)), "         0.00");
+  EXPECT_EQ(ReportAmountText(Money::FromDouble(-12.0)), "       -12.00");
   LocaleFormats::ResetForTesting();
 }
 
