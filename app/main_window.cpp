@@ -1,5 +1,6 @@
 // The main window's construction: pages, menus and the wiring of controls.
 #include "app/main_window.h"
+#include "forms/field_check.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -185,10 +186,11 @@ QWidget* MainWindow::BuildReportPage() {
   range_from_->setObjectName("MaskEdit1");
   range_through_ = new QLineEdit(page);
   range_through_->setObjectName("MaskEdit2");
+  auto* range_check = new FieldCheck(this);
   for (QLineEdit* e : {range_from_, range_through_}) {
     e->setInputMask(DateMask());
     e->setMaximumWidth(96);
-    e->installEventFilter(this);
+    range_check->Watch(e, [this, e] { return RangeLeft(e); });
     connect(e, &QLineEdit::textChanged, this, [this, e] { RangeTextChanged(e); });
   }
   grid->addWidget(Row(page, {new QLabel("Report From:", page), range_from_,
@@ -275,14 +277,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Typing changes nothing; only the list (opened with the mouse or the
     // arrow keys with Alt) chooses a folder.
     if (!(key->modifiers() & Qt::AltModifier)) return true;
-  }
-  if ((watched == range_from_ || watched == range_through_) && event->type() == QEvent::FocusOut &&
-      !leaving_field_) {
-    leaving_field_ = true;
-    auto* edit = static_cast<QLineEdit*>(watched);
-    const bool ok = RangeLeft(edit);
-    leaving_field_ = false;
-    if (!ok) QMetaObject::invokeMethod(edit, [edit] { edit->setFocus(); }, Qt::QueuedConnection);
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -145,7 +145,6 @@ class MainWindow : public QMainWindow {
   QMenu* income_menu_ = nullptr;
   QMenu* profit_menu_ = nullptr;
   int splash_ms_ = kSplashMilliseconds;
-  bool leaving_field_ = false;
   bool left_ = false;
 };
 

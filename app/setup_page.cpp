@@ -1,4 +1,5 @@
 #include "app/setup_page.h"
+#include "forms/field_check.h"
 
 #include <QEvent>
 #include <QFontDialog>
@@ -63,8 +64,14 @@ SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidg
   box_layout->addWidget(new QLabel("Start Day:", box), 1, 0);
   box_layout->addWidget(day_, 1, 1);
   box_layout->setColumnStretch(2, 1);
-  month_->installEventFilter(this);
-  day_->installEventFilter(this);
+  auto* check = new FieldCheck(this);
+  for (QLineEdit* edit : {month_, day_}) {
+    check->Watch(edit, [this, edit] {
+      bool ok = true;
+      Guarded(store_.ui(), [&] { ok = edit == month_ ? MonthLeft() : DayLeft(); });
+      return ok;
+    });
+  }
 
   auto* help = new QPushButton("Help", this);
   help->setObjectName("BtnHelpSetup");
@@ -179,20 +186,5 @@ bool SetupPage::DayLeft() {
   return true;
 }
 
-bool SetupPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && !leaving_ && (watched == month_ || watched == day_)) {
-    // A message box takes the focus too: do not run the check again for it.
-    leaving_ = true;
-    struct Reset {
-      bool& flag;
-      ~Reset() { flag = false; }
-    } reset{leaving_};
-    auto* edit = static_cast<QLineEdit*>(watched);
-    bool ok = true;
-    Guarded(store_.ui(), [&] { ok = edit == month_ ? MonthLeft() : DayLeft(); });
-    if (!ok) QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
-  }
-  return QWidget::eventFilter(watched, event);
-}
 
 }  // namespace kpr

@@ -47,7 +47,6 @@ class SetupPage : public QWidget {
   void HelpRequested(const QString& topic);
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void RefreshFontLine();
@@ -62,7 +61,6 @@ class SetupPage : public QWidget {
   QLineEdit* page_line_;
   QLineEdit* month_;
   QLineEdit* day_;
-  bool leaving_ = false;
 };
 
 }  // namespace kpr

@@ -9,7 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "classify/pick_list_model.h"
+#include "forms/pick_list_model.h"
 #include "ledger/expense_form.h"
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"

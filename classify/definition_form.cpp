@@ -9,7 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "classify/form_buttons.h"
+#include "forms/field_check.h"
+#include "forms/form_buttons.h"
 #include "text/conversion_error.h"
 #include "data/ui_services.h"
 
@@ -28,7 +29,14 @@ DefinitionForm::DefinitionForm(const QString& object_name, const QString& captio
   mask_->setAlignment(Qt::AlignRight);
   mask_->setValidator(new QRegularExpressionValidator(QRegularExpression("[ 0-9]{0,4}"), mask_));
   mask_->setFixedWidth(mask_->fontMetrics().horizontalAdvance("99999") + 16);
-  mask_->installEventFilter(this);
+  auto* check = new FieldCheck(this, [this](const QFocusEvent* event) {
+    // Leaving for Cancel or help, or for another window, checks nothing.
+    return isVisible() && mask_->isEnabled() && buttons_->LeavingChecks(this, event);
+  });
+  check->Watch(mask_, [this] {
+    MaskEdit1Exit();  // gives the focus back itself
+    return true;
+  });
   edit_ = new QLineEdit(this);
   edit_->setObjectName("Edit1");
   edit_->setMaxLength(30);
@@ -93,20 +101,6 @@ void DefinitionForm::RefocusNumber() {
 void DefinitionForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   FormShow();
-}
-
-bool DefinitionForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == mask_ && event->type() == QEvent::FocusOut && !leaving_ && isVisible() &&
-      mask_->isEnabled()) {
-    // Leaving for Cancel or help, or for another window, checks nothing.
-    const bool check = buttons_->LeavingChecks(this, static_cast<QFocusEvent*>(event));
-    if (check) {
-      leaving_ = true;
-      MaskEdit1Exit();
-      leaving_ = false;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace kpr

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "classify/form_buttons.h"
+#include "forms/form_buttons.h"
 
 class QGridLayout;
 class QLineEdit;
@@ -60,7 +60,6 @@ class DefinitionForm : public QDialog {
   void RefocusNumber();
 
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool Guard(const std::function<bool()>& fn);
@@ -70,7 +69,6 @@ class DefinitionForm : public QDialog {
   QLineEdit* mask_;
   QLineEdit* edit_;
   std::optional<FormButtons> buttons_;
-  bool leaving_ = false;
 };
 
 }  // namespace kpr

@@ -1,7 +1,7 @@
 #include "classify/pick_account_form.h"
 
 #include "classify/account_chart.h"
-#include "classify/pick_list_model.h"
+#include "forms/pick_list_model.h"
 
 namespace kpr {
 

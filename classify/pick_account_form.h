@@ -3,7 +3,7 @@
 // REQUIRES while shown: the chart's table open.
 #pragma once
 
-#include "classify/pick_list_form.h"
+#include "forms/pick_list_form.h"
 
 namespace kpr {
 

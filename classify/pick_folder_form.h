@@ -2,7 +2,7 @@
 // REQUIRES while shown: FOLDER open.
 #pragma once
 
-#include "classify/pick_list_form.h"
+#include "forms/pick_list_form.h"
 
 namespace kpr {
 

@@ -41,7 +41,10 @@ EntryForm::EntryForm(DataStore& store, int& selection, const int& default_folder
       selection_(selection),
       default_folder_(default_folder),
       words_(words),
-      fields_(new QGridLayout) {
+      fields_(new QGridLayout),
+      field_check_(new FieldCheck(this, [this](const QFocusEvent* event) {
+        return isVisible() && buttons_ && buttons_->LeavingChecks(this, event);
+      })) {
   setObjectName(words.object_name);
   setWindowTitle(words.caption);
   resize(words.size);
@@ -53,6 +56,10 @@ QLineEdit* EntryForm::MakeDateEdit(const char* name) {
   date_->setObjectName(name);
   date_->setFixedWidth(date_->fontMetrics().horizontalAdvance("999999999") + 16);
   date_->installEventFilter(this);
+  WatchField(date_, [this] {
+    DateExit();  // gives the focus back itself
+    return true;
+  });
   return date_;
 }
 
@@ -62,7 +69,15 @@ QLineEdit* EntryForm::MakeAmountEdit(const char* name) {
   amount_->setFixedWidth(amount_->fontMetrics().horizontalAdvance("999999999") + 16);
   amount_->setAlignment(Qt::AlignRight);
   amount_->installEventFilter(this);
+  WatchField(amount_, [this] {
+    AmountExit();
+    return true;
+  });
   return amount_;
+}
+
+void EntryForm::WatchField(QWidget* field, FieldCheck::Check check) {
+  field_check_->Watch(field, std::move(check));
 }
 
 QLineEdit* EntryForm::MakeTextEdit(const char* name, int max_length) {
@@ -264,18 +279,6 @@ bool EntryForm::eventFilter(QObject* watched, QEvent* event) {
       auto* edit = static_cast<QLineEdit*>(watched);
       QMetaObject::invokeMethod(edit, [edit] { edit->selectAll(); }, Qt::QueuedConnection);
     }
-  }
-  if (event->type() == QEvent::FocusOut && !leaving_ && isVisible() &&
-      buttons_->LeavingChecks(this, static_cast<QFocusEvent*>(event))) {
-    leaving_ = true;
-    if (watched == date_) {
-      DateExit();
-    } else if (watched == amount_) {
-      AmountExit();
-    } else {
-      FieldLeft(watched);
-    }
-    leaving_ = false;
   }
   return QDialog::eventFilter(watched, event);
 }

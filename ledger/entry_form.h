@@ -12,7 +12,8 @@
 #include <QSize>
 #include <optional>
 
-#include "classify/form_buttons.h"
+#include "forms/field_check.h"
+#include "forms/form_buttons.h"
 #include "engine/status.h"
 #include "text/money.h"
 
@@ -109,8 +110,8 @@ class EntryForm : public QDialog {
   // After "Add another" answered Yes: clears what the next record must not
   // keep, in buffer and fields.
   virtual void ClearForAnother() = 0;
-  // Checks made when a field of the subclass is left.
-  virtual void FieldLeft(QObject* field) { (void)field; }
+  // Runs check when the focus leaves field (see FieldCheck).
+  void WatchField(QWidget* field, FieldCheck::Check check);
 
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,7 +131,7 @@ class EntryForm : public QDialog {
   QComboBox* account_ = nullptr;
   QComboBox* folder_ = nullptr;
   std::optional<FormButtons> buttons_;
-  bool leaving_ = false;
+  FieldCheck* field_check_;
 };
 
 }  // namespace kpr

@@ -24,7 +24,10 @@ ExpenseForm::ExpenseForm(DataStore& store, int& selection, const int& default_fo
   check_->setAlignment(Qt::AlignRight);
   check_->setValidator(new QRegularExpressionValidator(QRegularExpression("[ 0-9]{0,8}"), check_));
   check_->setFixedWidth(check_->fontMetrics().horizontalAdvance("999999999") + 16);
-  check_->installEventFilter(this);
+  WatchField(check_, [this] {
+    MaskEdit1Exit();  // a refused number is said; the focus moves on
+    return true;
+  });
   AddField("Check No:", check_);
   AddField("Date:", MakeDateEdit("MaskEdit2"));
   pay_to_ = MakeTextEdit("Edit1", 30);
@@ -73,10 +76,6 @@ bool ExpenseForm::MaskEdit1Exit() {
     store().ui().Warn(e.message());
     return false;
   }
-}
-
-void ExpenseForm::FieldLeft(QObject* field) {
-  if (field == check_) MaskEdit1Exit();
 }
 
 void ExpenseForm::ReadFields() {

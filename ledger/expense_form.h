@@ -36,7 +36,6 @@ class ExpenseForm : public EntryForm {
   void ReadFields() override;
   Status StoreRecord() override;
   void ClearForAnother() override;
-  void FieldLeft(QObject* field) override;
 
  private:
   QLineEdit* check_;

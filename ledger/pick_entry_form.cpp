@@ -1,6 +1,6 @@
 #include "ledger/pick_entry_form.h"
 
-#include "classify/pick_list_model.h"
+#include "forms/pick_list_model.h"
 #include "data/data_store.h"
 
 namespace kpr {

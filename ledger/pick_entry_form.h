@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "classify/pick_list_form.h"
+#include "forms/pick_list_form.h"
 
 #include "data/record_table.h"
 

@@ -6,7 +6,7 @@
 
 #include "classify/pick_account_form.h"
 #include "classify/pick_folder_form.h"
-#include "classify/pick_list_model.h"
+#include "forms/pick_list_model.h"
 #include "tests/classify/classify_fixture.h"
 
 namespace kpr::testing {

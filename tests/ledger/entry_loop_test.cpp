@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "app/main_window.h"
-#include "classify/pick_list_model.h"
+#include "forms/pick_list_model.h"
 #include "ledger/expense_form.h"
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "classify/pick_list_model.h"
+#include "forms/pick_list_model.h"
 #include "ledger/pick_expense_form.h"
 #include "tests/ledger/ledger_fixture.h"
 

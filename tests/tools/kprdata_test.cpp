@@ -250,7 +250,7 @@ TEST_F(KprdataTest, WritingCommandsRefuseWhileTheDirectoryIsInUse) {
                              testing::ReadFileBytes(Data() + "/EXP5.dbf");
   std::unique_ptr<FileLock> held;
   ASSERT_TRUE(FileSystem::Default()->LockDirectory(Data(), &held).ok());
-  for (const std::string command :
+  for (const std::string& command :
        {"generate " + Data() + " --incomes 5 --expenses 5", "sample " + Data(), "create " + Data(),
         "pack " + Data(), "reindex " + Data(), "recount " + Data() + " INC5"}) {
     Result r = Kprdata(command);
@@ -271,7 +271,7 @@ TEST_F(KprdataTest, NamedPipeInPlaceOfATableFailsAtOnce) {
   std::remove((Data() + "/INC5.dbf").c_str());
   ASSERT_EQ(::mkfifo((Data() + "/INC5.dbf").c_str(), 0644), 0);
   testing::TempDir tmp;
-  for (const std::string command : {"dump " + Data() + " INC5", "pack " + Data(), "check " + Data()}) {
+  for (const std::string& command : {"dump " + Data() + " INC5", "pack " + Data(), "check " + Data()}) {
     // timeout: a command that hangs on the pipe fails here instead of
     // stopping the test run.
     const int raw = std::system(("timeout 30 " + Binary() + " " + command + " >" + tmp.File("out") +

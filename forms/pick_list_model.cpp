@@ -1,4 +1,4 @@
-#include "classify/pick_list_model.h"
+#include "forms/pick_list_model.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "classify/pick_list_form.h"
+#include "forms/pick_list_form.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "classify/pick_list_model.h"
+#include "forms/pick_list_model.h"
 
 namespace kpr {
 

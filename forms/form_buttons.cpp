@@ -1,4 +1,4 @@
-#include "classify/form_buttons.h"
+#include "forms/form_buttons.h"
 
 #include <QApplication>
 #include <QDialog>
