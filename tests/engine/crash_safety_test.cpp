@@ -1,6 +1,7 @@
 // A write that fails part way (a full disk) at any byte of Pack, Zap or
 // AppendBlank loses nothing: reopened without faults, the table is the old
-// one or the new one, whole, and its tags walk right.
+// one or the new one, whole, and its tags walk right. The runs go on a file
+// system in memory: what is tested is the bytes each run leaves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/table_helpers.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,23 +47,25 @@ class CrashSafetyTest : public ::testing::Test {
         std::filesystem::remove(e.path());
       }
     }
+    pristine_memory_ = new MemoryFileSystem;
+    ASSERT_TRUE(pristine_memory_->CopyFromDisk(pristine_->path(), kDir).ok());
   }
   static void TearDownTestSuite() {
+    delete pristine_memory_;
     delete pristine_;
+    pristine_memory_ = nullptr;
     pristine_ = nullptr;
   }
-  void SetUp() override { before_ = Contents(pristine_->path()); }
-
-  void Restore() {
-    for (const auto& e : std::filesystem::directory_iterator(dir_.path())) {
-      std::filesystem::remove(e.path());
-    }
-    CopyDirFiles(pristine_->path(), dir_.path());
+  void SetUp() override {
+    Restore();
+    before_ = Contents(kDir);
   }
+
+  void Restore() { memory_.CopyFrom(*pristine_memory_); }
 
   // The records of EXP5 in dir as the engine reads them.
   Records Contents(const std::string& dir) {
-    Engine engine(dir, &unsynced_);
+    Engine engine(dir, &memory_);
     Table* t = engine.Open("EXP5");
     Records out;
     if (t == nullptr) {
@@ -80,10 +84,10 @@ class CrashSafetyTest : public ::testing::Test {
   // would. Returns the bytes written.
   int64_t RunWithBudget(const Scenario& sc, int64_t budget) {
     Restore();
-    FaultyFileSystem faulty(&unsynced_);
+    FaultyFileSystem faulty(&memory_);
     int64_t start = 0;
     {
-      Engine engine(dir_.path(), &faulty);
+      Engine engine(kDir, &faulty);
       Table* t = engine.Open("EXP5");
       if (t == nullptr) {
         ADD_FAILURE() << engine.error_message();
@@ -111,22 +115,22 @@ class CrashSafetyTest : public ::testing::Test {
     return faulty.bytes_written() - start;
   }
 
-  // Reopened on the real disk: the old table or the new one, whole, with
+  // Reopened without faults: the old table or the new one, whole, with
   // tags that walk right. And the header never counts a record the file
   // does not hold whole (an append writes the record before the count).
   void ExpectOldOrNew(const Scenario& sc, const std::string& when) {
     SCOPED_TRACE(std::string(sc.name) + ", " + when);
-    const std::string bytes = ReadFileBytes(dir_.File("EXP5.dbf"));
+    const std::string bytes = memory_.ReadFileBytes(JoinPath(kDir, "EXP5.dbf"));
     ASSERT_GE(bytes.size(), 12u);
     auto u = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
     const uint32_t count = u(4) | u(5) << 8 | u(6) << 16 | u(7) << 24;
     const uint32_t header_length = u(8) | u(9) << 8, record_length = u(10) | u(11) << 8;
     EXPECT_LE(count, (bytes.size() - header_length) / record_length);
-    const Records now = Contents(dir_.path());
+    const Records now = Contents(kDir);
     const Records after = sc.after(before_);
     EXPECT_TRUE(now == before_ || now == after)
         << now.size() << " records; before " << before_.size() << ", after " << after.size();
-    Engine engine(dir_.path(), &unsynced_);
+    Engine engine(kDir, &memory_);
     Table* t = engine.Open("EXP5");
     ASSERT_NE(t, nullptr) << engine.error_message();
     ExpectExp5TagsRight(t);
@@ -144,13 +148,15 @@ class CrashSafetyTest : public ::testing::Test {
     }
   }
 
+  static constexpr const char* kDir = "/data";
   static TempDir* pristine_;
-  UnsyncedFileSystem unsynced_;
-  TempDir dir_{MemoryTempParent()};  // thousands of small files are written
+  static MemoryFileSystem* pristine_memory_;
+  MemoryFileSystem memory_;
   Records before_;
 };
 
 TempDir* CrashSafetyTest::pristine_ = nullptr;
+MemoryFileSystem* CrashSafetyTest::pristine_memory_ = nullptr;
 
 TEST_F(CrashSafetyTest, PackInterruptedAtAnyByteLosesNothing) {
   RunEveryBudget({"pack", [](Table* t) { return t->Pack(); }, LiveOnly});
@@ -173,11 +179,11 @@ TEST_F(CrashSafetyTest, AppendInterruptedAtAnyByteLosesNothingAndNeverCountsAHal
 // Record 256 changes two bytes of the count. Wherever the writes stop, the
 // table reads as its 255 records or as 256; never as fewer.
 TEST(CountCrashSafetyTest, AppendThatCarriesTheCountIntoItsNextByteLosesNothing) {
-  TempDir pristine, dir(MemoryTempParent());
+  TempDir disk;
   UnsyncedFileSystem unsynced;
-  ASSERT_TRUE(MakeTable(pristine.File("T.dbf"), {Field("A", 'C', 4)}).ok());
+  ASSERT_TRUE(MakeTable(disk.File("T.dbf"), {Field("A", 'C', 4)}).ok());
   {
-    Engine engine(pristine.path(), &unsynced);
+    Engine engine(disk.path(), &unsynced);
     Table* t = engine.Open("T");
     ASSERT_NE(t, nullptr);
     for (int i = 1; i <= 255; ++i) {
@@ -185,8 +191,11 @@ TEST(CountCrashSafetyTest, AppendThatCarriesTheCountIntoItsNextByteLosesNothing)
       ASSERT_TRUE(t->SetText(0, std::to_string(i)).ok());
     }
   }
+  const std::string dir = "/data";
+  MemoryFileSystem pristine, memory;
+  ASSERT_TRUE(pristine.CopyFromDisk(disk.path(), dir).ok());
   auto expect_whole = [&](uint32_t min_count, const std::string& when) {
-    Engine engine(dir.path(), &unsynced);
+    Engine engine(dir, &memory);
     Table* t = engine.Open("T");
     ASSERT_NE(t, nullptr) << when;
     ASSERT_GE(t->RecCount(), min_count) << when;
@@ -199,11 +208,10 @@ TEST(CountCrashSafetyTest, AppendThatCarriesTheCountIntoItsNextByteLosesNothing)
   int64_t total = -1;
   for (int64_t budget = -1; budget <= total; ++budget) {
     const std::string when = "writes fail after " + std::to_string(budget) + " bytes";
-    std::filesystem::copy_file(pristine.File("T.dbf"), dir.File("T.dbf"),
-                               std::filesystem::copy_options::overwrite_existing);
-    FaultyFileSystem faulty(&unsynced);
+    memory.CopyFrom(pristine);
+    FaultyFileSystem faulty(&memory);
     {
-      Engine engine(dir.path(), &faulty);
+      Engine engine(dir, &faulty);
       Table* t = engine.Open("T");
       ASSERT_NE(t, nullptr);
       faulty.set_write_budget(budget);
@@ -220,16 +228,16 @@ TEST(CountCrashSafetyTest, AppendThatCarriesTheCountIntoItsNextByteLosesNothing)
 
 TEST_F(CrashSafetyTest, FailedRenameDuringPackKeepsTheOldTable) {
   Restore();
-  FaultyFileSystem faulty(&unsynced_);
+  FaultyFileSystem faulty(&memory_);
   {
-    Engine engine(dir_.path(), &faulty);
+    Engine engine(kDir, &faulty);
     Table* t = engine.Open("EXP5");
     ASSERT_NE(t, nullptr);
     faulty.set_fail_renames(true);
     EXPECT_FALSE(t->Pack().ok());
     EXPECT_EQ(t->RecCount(), 15u);
   }
-  EXPECT_FALSE(std::filesystem::exists(dir_.File("EXP5.dbf.new")));
+  EXPECT_FALSE(memory_.Exists(JoinPath(kDir, "EXP5.dbf.new")));
   ExpectOldOrNew({"pack with failing renames", nullptr, [](const Records& b) { return b; }},
                  "after");
 }

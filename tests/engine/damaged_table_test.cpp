@@ -1,5 +1,6 @@
 // Damaged and cut-short table files give a clear error naming the file, or
-// open with what they still hold; none of them crashes the engine.
+// open with what they still hold; none of them crashes the engine. The
+// loops over every length and every byte damage a copy in memory.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/table_helpers.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,9 +42,13 @@ class DamagedTableTest : public ::testing::Test {
     ASSERT_TRUE(engine.Close(t).ok());
     ASSERT_EQ(std::filesystem::file_size(pristine_->File("BAD.dbf")),
               kHeaderLength + kRecords * kRecordLength + 1);
+    pristine_memory_ = new MemoryFileSystem;
+    ASSERT_TRUE(pristine_memory_->CopyFromDisk(pristine_->path(), kMemoryDir).ok());
   }
   static void TearDownTestSuite() {
+    delete pristine_memory_;
     delete pristine_;
+    pristine_memory_ = nullptr;
     pristine_ = nullptr;
   }
 
@@ -51,10 +57,14 @@ class DamagedTableTest : public ::testing::Test {
   std::string Dbf() const { return dir_.File("BAD.dbf"); }
   std::string Original() const { return ReadFileBytes(pristine_->File("BAD.dbf")); }
 
-  // Opens the table and uses it every way a reader does. Returns false when
-  // the open failed, after checking the error names the file.
-  bool OpenAndUse(FileSystem* fs, const std::string& what) {
-    Engine engine(dir_.path(), fs);
+  // The same directory in memory, for the loops.
+  void RestoreMemory() { memory_.CopyFrom(*pristine_memory_); }
+  std::string MemoryDbf() const { return JoinPath(kMemoryDir, "BAD.dbf"); }
+
+  // Opens the table in memory and uses it every way a reader does. Returns
+  // false when the open failed, after checking the error names the file.
+  bool OpenAndUse(const std::string& what) {
+    Engine engine(kMemoryDir, &memory_);
     Table* t = engine.Open("BAD");
     if (t == nullptr) {
       EXPECT_EQ(engine.error_code(), Engine::kErrorOpen) << what;
@@ -88,11 +98,15 @@ class DamagedTableTest : public ::testing::Test {
     return true;
   }
 
+  static constexpr const char* kMemoryDir = "/data";
   static TempDir* pristine_;
+  static MemoryFileSystem* pristine_memory_;
   TempDir dir_;
+  MemoryFileSystem memory_;
 };
 
 TempDir* DamagedTableTest::pristine_ = nullptr;
+MemoryFileSystem* DamagedTableTest::pristine_memory_ = nullptr;
 
 TEST_F(DamagedTableTest, DamagedHeaderIsRefusedNamingTheFileAndTheFault) {
   const struct {
@@ -128,14 +142,15 @@ TEST_F(DamagedTableTest, TableCutAtAnyLengthFailsClearlyOrKeepsItsWholeRecords) 
   const std::string original = Original();
   for (uint64_t length = 0; length < original.size(); ++length) {
     SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
-    Restore();
-    TruncateFile(Dbf(), length);
-    Engine engine(dir_.path());
+    RestoreMemory();
+    memory_.TruncateFile(MemoryDbf(), length);
+    Engine engine(kMemoryDir, &memory_);
     Table* t = engine.Open("BAD");
     if (length < kHeaderLength) {
       EXPECT_EQ(t, nullptr);
       EXPECT_EQ(engine.ErrorCode(), Engine::kErrorOpen);
-      EXPECT_NE(engine.error_message().find(Dbf()), std::string::npos) << engine.error_message();
+      EXPECT_NE(engine.error_message().find(MemoryDbf()), std::string::npos)
+          << engine.error_message();
       continue;
     }
     ASSERT_NE(t, nullptr) << engine.error_message();
@@ -155,7 +170,6 @@ TEST_F(DamagedTableTest, TableCutAtAnyLengthFailsClearlyOrKeepsItsWholeRecords) 
 // refuses to open with a message naming it, or opens and can be read,
 // walked in every order, changed and closed.
 TEST_F(DamagedTableTest, FuzzedHeaderNeverCrashes) {
-  UnsyncedFileSystem fs;
   const std::string original = Original();
   int opened = 0, refused = 0;
   for (uint32_t pos = 0; pos < kHeaderLength; ++pos) {
@@ -163,11 +177,11 @@ TEST_F(DamagedTableTest, FuzzedHeaderNeverCrashes) {
     for (char value : {'\x00', '\xFF', ' ', '\x0D', 'N', static_cast<char>(was ^ 0x01),
                        static_cast<char>(was ^ 0x80)}) {
       if (value == was) continue;
-      Restore();
-      PatchFile(Dbf(), pos, std::string(1, value));
-      TouchLater(Dbf());
-      const bool ok = OpenAndUse(&fs, "byte " + std::to_string(pos) + " set to " +
-                                          std::to_string(static_cast<unsigned char>(value)));
+      RestoreMemory();
+      memory_.PatchFile(MemoryDbf(), pos, std::string(1, value));
+      memory_.TouchLater(MemoryDbf());
+      const bool ok = OpenAndUse("byte " + std::to_string(pos) + " set to " +
+                                 std::to_string(static_cast<unsigned char>(value)));
       (ok ? opened : refused)++;
       if (HasFatalFailure()) return;
     }
@@ -178,14 +192,13 @@ TEST_F(DamagedTableTest, FuzzedHeaderNeverCrashes) {
 }
 
 TEST_F(DamagedTableTest, FuzzedRecordsNeverCrash) {
-  UnsyncedFileSystem fs;
   const std::string original = Original();
   for (uint64_t pos = kHeaderLength; pos < original.size(); ++pos) {
     for (char value : {'\x00', '\xFF', '*', '-', '.'}) {
-      Restore();
-      PatchFile(Dbf(), pos, std::string(1, value));
-      TouchLater(Dbf());
-      EXPECT_TRUE(OpenAndUse(&fs, "record byte " + std::to_string(pos)));
+      RestoreMemory();
+      memory_.PatchFile(MemoryDbf(), pos, std::string(1, value));
+      memory_.TouchLater(MemoryDbf());
+      EXPECT_TRUE(OpenAndUse("record byte " + std::to_string(pos)));
       if (HasFatalFailure()) return;
     }
   }

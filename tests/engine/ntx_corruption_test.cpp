@@ -1,5 +1,6 @@
 // Damaged .ntx files: every call gives OK or Corruption, never a crash or a
-// walk without end, and Open or Verify names the damage.
+// walk without end, and Open or Verify names the damage. The files are
+// built and damaged in memory.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,14 +9,12 @@
 #include <vector>
 
 #include "engine/ntx_index.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/memory_file_system.h"
 
 namespace kpr {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using testing::MemoryFileSystem;
 
 constexpr uint16_t kKeySize = 8;
 constexpr int kItems = 4000;  // three levels with 54 items a page
@@ -50,9 +49,9 @@ bool OkOrCorruption(const Status& s) { return s.ok() || s.IsCorruption(); }
 
 // Runs every kind of call on the index at path; each must give OK or
 // Corruption. Returns Verify's status.
-Status Exercise(const std::string& path) {
+Status Exercise(FileSystem* fs, const std::string& path) {
   std::unique_ptr<NtxIndex> index;
-  Status s = NtxIndex::Open(FileSystem::Default(), path, true, &index);
+  Status s = NtxIndex::Open(fs, path, true, &index);
   if (!s.ok()) return s;
   for (bool forward : {true, false}) {
     NtxPosition pos;
@@ -89,15 +88,16 @@ class NtxCorruptionTest : public ::testing::Test {
     NtxMeta meta;
     meta.expression = "KEY";
     meta.key_size = kKeySize;
-    ASSERT_TRUE(NtxIndex::Build(FileSystem::Default(), good_, meta, &items).ok());
-    bytes_ = ReadFileBytes(good_);
-    ASSERT_TRUE(Exercise(good_).ok());  // the undamaged file passes
-    bytes_ = ReadFileBytes(good_);      // (before the exercise's changes: not flushed)
+    ASSERT_TRUE(fs_.CreateDir("/index").ok());
+    ASSERT_TRUE(NtxIndex::Build(&fs_, good_, meta, &items).ok());
+    bytes_ = fs_.ReadFileBytes(good_);
+    ASSERT_TRUE(Exercise(&fs_, good_).ok());  // the undamaged file passes
+    bytes_ = fs_.ReadFileBytes(good_);        // (before the exercise's changes: not flushed)
   }
 
-  TempDir dir_;
-  const std::string good_ = dir_.File("good.ntx");
-  const std::string bad_ = dir_.File("bad.ntx");
+  MemoryFileSystem fs_;
+  const std::string good_ = "/index/good.ntx";
+  const std::string bad_ = "/index/bad.ntx";
   std::string bytes_;
 };
 
@@ -159,12 +159,12 @@ TEST_F(NtxCorruptionTest, DamageIsReported) {
   for (const Case& c : cases) {
     std::string damaged = bytes_;
     c.damage(&damaged);
-    WriteFileBytes(bad_, damaged);
-    const Status s = Exercise(bad_);
+    fs_.WriteFileBytes(bad_, damaged);
+    const Status s = Exercise(&fs_, bad_);
     EXPECT_TRUE(s.IsCorruption()) << c.name << ": " << s.ToString();
     EXPECT_NE(s.message().find(bad_), std::string::npos) << c.name << ": " << s.message();
     std::unique_ptr<NtxIndex> index;
-    EXPECT_EQ(NtxIndex::Open(FileSystem::Default(), bad_, false, &index).ok(), !c.open_fails)
+    EXPECT_EQ(NtxIndex::Open(&fs_, bad_, false, &index).ok(), !c.open_fails)
         << c.name;
   }
 }
@@ -181,8 +181,8 @@ TEST_F(NtxCorruptionTest, RandomDamageNeverCrashes) {
       damaged[at] = static_cast<char>(rng());
     }
     if (rng() % 10 == 0) damaged.resize(rng() % damaged.size());
-    WriteFileBytes(bad_, damaged);
-    const Status s = Exercise(bad_);
+    fs_.WriteFileBytes(bad_, damaged);
+    const Status s = Exercise(&fs_, bad_);
     EXPECT_TRUE(OkOrCorruption(s)) << "round " << round << ": " << s.ToString();
   }
 }

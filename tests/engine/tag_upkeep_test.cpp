@@ -1,6 +1,8 @@
 // The tags of a table stay equal to a sort of its live records through
 // every kind of change, on the installed EXP5 table with its two tags
 // EDate (DTOS(EXPDATE) + STR(ACCNO,4)) and EAcc (STR(ACCNO,4) + DTOS(EXPDATE)).
+// The table lives in memory: thousands of changes and reopens, and only what
+// the files hold matters.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 
 #include "engine/engine.h"
 #include "engine/ntx_index.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/table_helpers.h"
 #include "tests/support/temp_dir.h"
 
@@ -35,8 +38,18 @@ std::string Acc4(int64_t acc) {
 
 class TagUpkeepTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    TempDir disk;
+    ASSERT_TRUE(MakeInstalledDataDir(disk.path()).ok());
+    installed_ = new MemoryFileSystem;
+    ASSERT_TRUE(installed_->CopyFromDisk(disk.path(), kDir).ok());
+  }
+  static void TearDownTestSuite() {
+    delete installed_;
+    installed_ = nullptr;
+  }
   void SetUp() override {
-    ASSERT_TRUE(MakeInstalledDataDir(dir_.path()).ok());
+    memory_.CopyFrom(*installed_);
     Open();
   }
 
@@ -109,8 +122,10 @@ class TagUpkeepTest : public ::testing::Test {
     EXPECT_FALSE(t_->OrderedRecNos(&none).ok());
   }
 
-  TempDir dir_;
-  Engine engine_{dir_.path()};
+  static constexpr const char* kDir = "/data";
+  static MemoryFileSystem* installed_;
+  MemoryFileSystem memory_;
+  Engine engine_{kDir, &memory_};
   Table* t_ = nullptr;
   int date_ = -1, acc_ = -1;
   Tag* edate_ = nullptr;
@@ -118,6 +133,8 @@ class TagUpkeepTest : public ::testing::Test {
   std::vector<Expense> model_;
   std::mt19937 rng_{20240611};
 };
+
+MemoryFileSystem* TagUpkeepTest::installed_ = nullptr;
 
 TEST_F(TagUpkeepTest, ChangingAccNoWhileWalkingInRecordOrderKeepsBothTagsRight) {
   for (int i = 0; i < 60; ++i)
@@ -200,18 +217,18 @@ TEST_F(TagUpkeepTest, RandomChangesKeepEveryTagEqualToASortOfTheLiveRecords) {
 
   // Closed cleanly: the stamp matches the table and the indexes, so the
   // next open trusts the tags instead of rebuilding them.
-  const std::string dbf = dir_.File("EXP5.dbf");
+  const std::string dbf = JoinPath(kDir, "EXP5.dbf");
   GroupFile g;
-  ASSERT_TRUE(GroupFile::Read(FileSystem::Default(), dir_.File("exp5.cgp"), &g).ok());
+  ASSERT_TRUE(GroupFile::Read(&memory_, JoinPath(kDir, "exp5.cgp"), &g).ok());
   EXPECT_FALSE(g.open_for_writing);
-  EXPECT_EQ(g.table_size, ReadFileBytes(dbf).size());
+  EXPECT_EQ(g.table_size, memory_.ReadFileBytes(dbf).size());
   int64_t mtime = 0;
-  ASSERT_TRUE(FileSystem::Default()->ModTime(dbf, &mtime).ok());
+  ASSERT_TRUE(memory_.ModTime(dbf, &mtime).ok());
   EXPECT_EQ(g.table_mtime, mtime);
   ASSERT_EQ(g.tags.size(), 2u);
   for (const TagDef& d : g.tags) {
     std::unique_ptr<NtxIndex> index;
-    ASSERT_TRUE(NtxIndex::Open(FileSystem::Default(), dir_.File(d.file), false, &index).ok());
+    ASSERT_TRUE(NtxIndex::Open(&memory_, JoinPath(kDir, d.file), false, &index).ok());
     EXPECT_EQ(index->version(), d.version) << d.file;
   }
   Open();

@@ -17,6 +17,7 @@
 #include "data/data_store.h"
 #include "engine/engine.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/table_helpers.h"
 #include "tests/support/temp_dir.h"
@@ -27,9 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The live records of a table, read without the engine's upkeep.
-std::vector<std::string> LiveRecords(const std::string& path) {
+std::vector<std::string> LiveRecords(const std::string& path,
+                                     FileSystem* fs = FileSystem::Default()) {
   std::unique_ptr<DbfTable> t;
-  Status s = DbfTable::Open(FileSystem::Default(), path, /*writable=*/false, &t);
+  Status s = DbfTable::Open(fs, path, /*writable=*/false, &t);
   EXPECT_TRUE(s.ok()) << s.ToString();
   std::vector<std::string> out;
   if (!s.ok()) return out;
@@ -47,10 +49,14 @@ class WriteSafetyTest : public ::testing::Test {
     ASSERT_TRUE(MakeInstalledDataDir(pristine_->path()).ok());
     FillExp5(pristine_->path(), 400, 23);
     live_ = new std::vector<std::string>(LiveRecords(pristine_->File("EXP5.dbf")));
+    pristine_memory_ = new MemoryFileSystem;
+    ASSERT_TRUE(pristine_memory_->CopyFromDisk(pristine_->path(), kMemoryDir).ok());
   }
   static void TearDownTestSuite() {
+    delete pristine_memory_;
     delete pristine_;
     delete live_;
+    pristine_memory_ = nullptr;
     pristine_ = nullptr;
     live_ = nullptr;
   }
@@ -63,12 +69,22 @@ class WriteSafetyTest : public ::testing::Test {
   }
   std::string File(const std::string& name) const { return work_ + "/" + name; }
 
+  // The same directory in memory, for the loops.
+  void RestoreMemory() { memory_.CopyFrom(*pristine_memory_); }
+
   // Every live expense is still there, and the next open that may write
-  // leaves both tags walking right.
+  // leaves both tags walking right: in work_ on the disk, or in the
+  // directory in memory.
   void ExpectBooksWhole(const std::string& when) {
+    ExpectBooksWhole(when, FileSystem::Default(), work_);
+  }
+  void ExpectBooksWholeInMemory(const std::string& when) {
+    ExpectBooksWhole(when, &memory_, kMemoryDir);
+  }
+  void ExpectBooksWhole(const std::string& when, FileSystem* fs, const std::string& dir) {
     SCOPED_TRACE(when);
-    EXPECT_EQ(LiveRecords(File("EXP5.dbf")), *live_);
-    Engine engine(work_);
+    EXPECT_EQ(LiveRecords(JoinPath(dir, "EXP5.dbf"), fs), *live_);
+    Engine engine(dir, fs);
     Table* t = engine.Open("EXP5");
     ASSERT_NE(t, nullptr) << engine.error_message();
     EXPECT_EQ(t->index_problem(), "");
@@ -77,13 +93,17 @@ class WriteSafetyTest : public ::testing::Test {
     ExpectExp5TagsRight(t);
   }
 
+  static constexpr const char* kMemoryDir = "/data";
   static TempDir* pristine_;
+  static MemoryFileSystem* pristine_memory_;
   static std::vector<std::string>* live_;
   TempDir root_;
   const std::string work_ = root_.File("data");
+  MemoryFileSystem memory_;
 };
 
 TempDir* WriteSafetyTest::pristine_ = nullptr;
+MemoryFileSystem* WriteSafetyTest::pristine_memory_ = nullptr;
 std::vector<std::string>* WriteSafetyTest::live_ = nullptr;
 
 // Pack writes the table, both indexes and the group file under temporary
@@ -151,17 +171,18 @@ TEST_F(WriteSafetyTest, TemporaryNamesNeverWriteThroughWhatIsInTheWay) {
 
 // A reindex stopped by a full disk, or by a failed rename, at any point:
 // the group file still lists both tags, so the next open rebuilds them.
+// Each run starts from a fresh copy of the directory in memory.
 TEST_F(WriteSafetyTest, ReindexCutOffAtAnyPointLeavesTagsTheNextOpenRebuilds) {
   auto reindex = [&](FaultyFileSystem* faulty) {
-    Engine engine(work_, faulty);
+    Engine engine(kMemoryDir, faulty);
     Table* t = engine.Open("EXP5");
     if (t == nullptr) return Status::IOError(engine.error_message());
     return t->CreateIndex("exp5", DataStore::Indexes()[3].tags, /*overwrite=*/true);
   };
-  UnsyncedFileSystem unsynced;
+  RestoreMemory();
   int64_t total = 0;
   {
-    FaultyFileSystem faulty(&unsynced);
+    FaultyFileSystem faulty(&memory_);
     ASSERT_TRUE(reindex(&faulty).ok());
     total = faulty.bytes_written();
   }
@@ -173,22 +194,22 @@ TEST_F(WriteSafetyTest, ReindexCutOffAtAnyPointLeavesTagsTheNextOpenRebuilds) {
   for (int64_t b = 1200; b < total; b += std::max<int64_t>(1, total / 300)) budgets.push_back(b);
   int cut = 0;
   for (int64_t budget : budgets) {
-    Restore();
-    FaultyFileSystem faulty(&unsynced);
+    RestoreMemory();
+    FaultyFileSystem faulty(&memory_);
     faulty.set_write_budget(budget);
     if (!reindex(&faulty).ok()) ++cut;
     GroupFile g;
-    ASSERT_TRUE(GroupFile::Read(FileSystem::Default(), File("exp5.cgp"), &g).ok());
+    ASSERT_TRUE(GroupFile::Read(&memory_, JoinPath(kMemoryDir, "exp5.cgp"), &g).ok());
     ASSERT_EQ(g.tags.size(), 2u) << "after " << budget << " bytes";
-    ExpectBooksWhole("writes fail after " + std::to_string(budget) + " bytes");
+    ExpectBooksWholeInMemory("writes fail after " + std::to_string(budget) + " bytes");
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(cut, 1000);
-  Restore();
-  FaultyFileSystem faulty(&unsynced);
+  RestoreMemory();
+  FaultyFileSystem faulty(&memory_);
   faulty.set_fail_renames(true);
   EXPECT_FALSE(reindex(&faulty).ok());
-  ExpectBooksWhole("renames fail");
+  ExpectBooksWholeInMemory("renames fail");
 }
 
 // Records the order of syncs and renames.
