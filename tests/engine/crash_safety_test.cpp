@@ -158,7 +158,11 @@ class CrashSafetyTest : public ::testing::Test {
 TempDir* CrashSafetyTest::pristine_ = nullptr;
 MemoryFileSystem* CrashSafetyTest::pristine_memory_ = nullptr;
 
-TEST_F(CrashSafetyTest, PackInterruptedAtAnyByteLosesNothing) {
+// Pack and append write the most bytes: their runs at every byte take
+// seconds, so their suite is labelled slow by its name.
+class CrashSafetySlowTest : public CrashSafetyTest {};
+
+TEST_F(CrashSafetySlowTest, PackInterruptedAtAnyByteLosesNothing) {
   RunEveryBudget({"pack", [](Table* t) { return t->Pack(); }, LiveOnly});
 }
 
@@ -167,7 +171,7 @@ TEST_F(CrashSafetyTest, ZapInterruptedAtAnyByteLeavesTheOldTableOrAnEmptyOne) {
       {"zap", [](Table* t) { return t->Zap(); }, [](const Records&) { return Records{}; }});
 }
 
-TEST_F(CrashSafetyTest, AppendInterruptedAtAnyByteLosesNothingAndNeverCountsAHalfRecord) {
+TEST_F(CrashSafetySlowTest, AppendInterruptedAtAnyByteLosesNothingAndNeverCountsAHalfRecord) {
   RunEveryBudget({"append", [](Table* t) { return t->AppendBlank(); },
                   [](const Records& before) {
                     Records after = before;
