@@ -72,7 +72,13 @@ INSTANTIATE_TEST_SUITE_P(Charts, ChartSectionsTest,
                                            ChartCase{0, 3, 60, 1, "Non-Deductible Accounts"},
                                            ChartCase{20, 0, 20, 2, "Deductible Accounts"},
                                            ChartCase{13, 1, 20, 2, "Deductible Accounts"},
-                                           ChartCase{7, 1, 20, 1, "Deductible Accounts"}));
+                                           ChartCase{7, 1, 20, 1, "Deductible Accounts"}),
+                         [](const auto& info) {
+                           const ChartCase& c = info.param;
+                           return "Deductible" + std::to_string(c.flagged) + "_NonDeductible" +
+                                  std::to_string(c.unflagged) + "_PerPage" +
+                                  std::to_string(c.per_page);
+                         });
 
 TEST_F(ReportFrameTest, FolderChoice) {
   store_->OpenFolders();
