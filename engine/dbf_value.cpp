@@ -33,7 +33,8 @@ std::string RoundedDecimal(double value, int decimals) {
   ip = digits.substr(0, digits.size() - decimals);
   fp = digits.substr(digits.size() - decimals);
   while (ip.size() > 1 && ip[0] == '0') ip.erase(0, 1);
-  if (ip.empty()) ip = "0";
+  // Not `ip = "0"`: GCC 12 takes that for an overlapping copy (-Wrestrict).
+  if (ip.empty()) ip.assign(1, '0');
   return decimals > 0 ? ip + "." + fp : ip;
 }
 
