@@ -1,4 +1,5 @@
 #include "app/about_box.h"
+#include "text/program_name.h"
 
 #include <QPushButton>
 #include <QSvgWidget>
@@ -9,7 +10,7 @@ namespace kpr {
 AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("TAboutForm");
-  setWindowTitle("About TARN Ledgerline 1.06");
+  setWindowTitle(QString("About ") + kProgramName);
   setAutoFillBackground(true);
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);

@@ -1,6 +1,5 @@
 // The main window's construction: pages, menus and the wiring of controls.
 #include "app/main_window.h"
-#include "forms/field_check.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +21,7 @@
 #include "classify/folder_form.h"
 #include "classify/pick_account_form.h"
 #include "classify/pick_folder_form.h"
+#include "forms/field_check.h"
 #include "ledger/expense_form.h"
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"
@@ -32,6 +32,7 @@
 #include "app/progress_box.h"
 #include "app/setup_page.h"
 #include "text/locale_formats.h"
+#include "text/program_name.h"
 
 namespace kpr {
 namespace {
@@ -59,7 +60,7 @@ QWidget* Row(QWidget* parent, std::initializer_list<QWidget*> widgets) {
 MainWindow::MainWindow(DataStore& store, QWidget* parent)
     : QMainWindow(parent), store_(store), printer_(QPrinter::HighResolution) {
   setObjectName("TFormMain");
-  setWindowTitle("TARN Ledgerline 1.06");
+  setWindowTitle(kProgramName);
   auto* central = new QWidget(this);
   central->setObjectName("MainBackground");
   // Navy around the pages; the pages themselves keep the desktop's colours.

@@ -31,6 +31,7 @@
 #include "data/valid_date.h"
 #include "text/date_text.h"
 #include "text/locale_formats.h"
+#include "text/program_name.h"
 
 namespace kpr {
 
@@ -77,7 +78,7 @@ bool MainWindow::StartUp() {
   store_.OpenSettings();
   store_.LoadSettings();
   store_.CloseAll();
-  setWindowTitle("TARN Ledgerline 1.06 - " + store_.Settings.UName.trimmed());
+  setWindowTitle(QString(kProgramName) + " - " + store_.Settings.UName.trimmed());
   state_.FolderBoxIndex = 0;
   state_.DefaultFolder = -1;
   store_.PackPending = false;

@@ -1,5 +1,4 @@
 #include "app/setup_page.h"
-#include "forms/field_check.h"
 
 #include <QEvent>
 #include <QFontDialog>
@@ -14,6 +13,8 @@
 #include <QTimer>
 
 #include "app/guarded.h"
+#include "forms/field_check.h"
+#include "text/amount_text.h"
 #include "text/conversion_error.h"
 
 namespace kpr {
@@ -153,11 +154,7 @@ void SetupPage::PageSetupClicked() {
 }
 
 int SetupPage::WholeNumber(const QLineEdit* edit) const {
-  const QString text = edit->text().trimmed();
-  bool ok = false;
-  const int n = text.toInt(&ok);
-  if (!ok) throw ConversionError::InvalidInteger(text);
-  return n;
+  return TextToInteger(edit->text());
 }
 
 bool SetupPage::MonthLeft() {

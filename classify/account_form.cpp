@@ -63,7 +63,7 @@ void AccountForm::Save() {
   const AccountChart chart(account_kind_);
   AccountRecord& r = chart.buffer(store_);
   const QString typed = number_edit()->text().trimmed();
-  const int p = NumberValue(typed);
+  const int p = TextToInteger(typed);
   if (p < 1) {
     ui().Inform(kBelowOne);
     RefocusNumber();

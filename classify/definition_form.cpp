@@ -9,10 +9,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "data/ui_services.h"
 #include "forms/field_check.h"
 #include "forms/form_buttons.h"
+#include "text/amount_text.h"
 #include "text/conversion_error.h"
-#include "data/ui_services.h"
 
 namespace kpr {
 
@@ -62,14 +63,6 @@ DefinitionForm::DefinitionForm(const QString& object_name, const QString& captio
   layout->addLayout(buttons.row);
 }
 
-int DefinitionForm::NumberValue(const QString& text) {
-  const QString t = text.trimmed();
-  bool ok = false;
-  const int n = t.toInt(&ok);
-  if (!ok) throw ConversionError::InvalidInteger(t);
-  return n;
-}
-
 bool DefinitionForm::Guard(const std::function<bool()>& fn) {
   try {
     return fn();
@@ -80,7 +73,7 @@ bool DefinitionForm::Guard(const std::function<bool()>& fn) {
 }
 
 bool DefinitionForm::MaskEdit1Exit() {
-  const bool ok = Guard([this] { return NumberLeft(NumberValue(mask_->text())); });
+  const bool ok = Guard([this] { return NumberLeft(TextToInteger(mask_->text())); });
   if (!ok) RefocusNumber();
   return ok;
 }

@@ -34,10 +34,6 @@ class DefinitionForm : public QDialog {
   void BtnDeleteClick();
   void BtnCancelClick() { reject(); }
 
-  // Integer value of a number field's text without surrounding blanks.
-  // Throws ConversionError "'<text>' is not a valid integer value".
-  static int NumberValue(const QString& text);
-
  signals:
   // The help button asks for a help topic ("550", "570").
   void HelpRequested(const QString& topic);

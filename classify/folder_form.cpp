@@ -48,7 +48,7 @@ bool FolderForm::NumberLeft(int number) {
 void FolderForm::Save() {
   const QString name = description_edit()->text().trimmed();
   const QString typed = number_edit()->text().trimmed();
-  const int n = NumberValue(typed);
+  const int n = TextToInteger(typed);
   if (selection_ == 0) {
     const uint32_t recno = AddFolder(store_, name);
     if (recno == 0) {

@@ -1,9 +1,8 @@
 #include "data/data_store.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
+#include "engine/name_match.h"
 #include "text/conversion_error.h"
 #include "text/date_text.h"
 
@@ -121,7 +120,7 @@ Tag* DataStore::FindTag(Table* table, const char* tag, const QString& index_file
   Tag* t = table->FindTag(tag);
   if (t == nullptr) {
     for (const auto& ix : Indexes()) {
-      if (strcasecmp(table->name().c_str(), ix.table) == 0) {
+      if (EqualNoCase(table->name(), ix.table)) {
         Status s = table->CreateIndex(ix.group, ix.tags, /*overwrite=*/true);
         if (s.ok()) {
           engine_.AddNote(table->file_name() + ": index files re-created");
@@ -407,8 +406,8 @@ bool DataStore::GroupListsEveryTag(const TableIndexes& ix) {
   if (!fs->Exists(group_path) || !GroupFile::Read(fs, group_path, &group).ok()) return false;
   for (const TagDef& want : ix.tags) {
     const bool listed = std::any_of(group.tags.begin(), group.tags.end(), [&](const TagDef& have) {
-      return strcasecmp(have.name.c_str(), want.name.c_str()) == 0 &&
-             strcasecmp(have.file.c_str(), want.file.c_str()) == 0;
+      return EqualNoCase(have.name, want.name) &&
+             EqualNoCase(have.file, want.file);
     });
     if (!listed) return false;
   }

@@ -5,6 +5,7 @@
 #include "engine/dbf_header.h"
 #include "engine/dbf_table.h"
 #include "engine/dbf_value.h"
+#include "engine/name_match.h"
 
 namespace kpr {
 namespace {
@@ -45,7 +46,7 @@ const std::vector<TableLayout>& InstalledLayouts() {
 
 const TableLayout* FindLayout(const std::string& name) {
   for (const auto& l : InstalledLayouts()) {
-    if (strcasecmp(l.name, name.c_str()) == 0) return &l;
+    if (EqualNoCase(l.name, name)) return &l;
   }
   return nullptr;
 }

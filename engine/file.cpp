@@ -1,7 +1,8 @@
 #include "engine/file.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "engine/name_match.h"
 
 namespace kpr {
 
@@ -22,14 +23,6 @@ std::string DirName(const std::string& path) {
 std::string BaseName(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-static bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
 }
 
 std::string ResolvePath(FileSystem* fs, const std::string& dir, const std::string& name) {

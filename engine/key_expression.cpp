@@ -3,22 +3,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/name_match.h"
+
 namespace kpr {
 namespace {
 
 constexpr int kDefaultStrLen = 10;
 constexpr int kMaxStrLen = 255;
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // A field name as the table header may give it: cut at the first NUL and
 // without trailing blanks.

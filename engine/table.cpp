@@ -6,17 +6,10 @@
 #include "engine/codepage.h"
 #include "engine/dbf_value.h"
 #include "engine/engine.h"
+#include "engine/name_match.h"
 
 namespace kpr {
 namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 }  // namespace
 

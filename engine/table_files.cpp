@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "engine/name_match.h"
 #include "engine/table.h"
 
 namespace kpr {
@@ -35,13 +36,6 @@ Status ParseFilter(const std::string& filter, bool* skip_deleted) {
   return Status::OK();
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // Size and modification time of a file, both 0 when they cannot be had.
 void FileStamp(FileSystem* fs, const std::string& path, uint64_t* size, int64_t* mtime) {
   std::unique_ptr<File> f;
@@ -61,7 +55,7 @@ bool IndexFileName(const std::string& name) {
   if (name.size() <= kExtension.size() || name.find_first_of("/\\") != std::string::npos) {
     return false;
   }
-  return SameName(name.substr(name.size() - kExtension.size()), std::string(kExtension));
+  return EqualNoCase(std::string_view(name).substr(name.size() - kExtension.size()), kExtension);
 }
 
 }  // namespace
@@ -342,7 +336,7 @@ Status Table::CreateIndex(const std::string& group_name, const std::vector<TagDe
   // open is refilled in place rather than replaced.
   for (auto& tag : fresh) {
     for (auto& open : tags_) {
-      if (open && SameName(open->def.name, tag->def.name)) {
+      if (open && EqualNoCase(open->def.name, tag->def.name)) {
         *open = std::move(*tag);
         tag = std::move(open);
         break;

@@ -167,7 +167,7 @@ Money EntryForm::AmountValue() const { return Money::FromText(amount_->displayTe
 
 int EntryForm::ItemNumber(const QComboBox* box) {
   if (box->currentIndex() < 0) throw ConversionError::InvalidInteger(QString());
-  return DefinitionForm::NumberValue(box->currentText().left(4));
+  return TextToInteger(box->currentText().left(4));
 }
 
 void EntryForm::FillChoices(QComboBox* box, RecordTable table, int number_field, int text_field,

@@ -70,7 +70,7 @@ void ExpenseForm::FillBoxes() {
 
 bool ExpenseForm::MaskEdit1Exit() {
   try {
-    check_->setText(PadNumber(DefinitionForm::NumberValue(check_->text()), 8));
+    check_->setText(PadNumber(TextToInteger(check_->text()), 8));
     return true;
   } catch (const ConversionError& e) {
     store().ui().Warn(e.message());
@@ -80,7 +80,7 @@ bool ExpenseForm::MaskEdit1Exit() {
 
 void ExpenseForm::ReadFields() {
   ExpenseRecord r = store().Expense;
-  r.CheckNo = DefinitionForm::NumberValue(check_->text());
+  r.CheckNo = TextToInteger(check_->text());
   r.ExpDate = DateValue();
   r.PayTo = pay_to_->text().trimmed();
   r.Amount = AmountValue();

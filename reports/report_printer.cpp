@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 
 #include "reports/report_metrics.h"
+#include "text/program_name.h"
 
 namespace kpr {
 namespace {
@@ -59,7 +60,7 @@ bool PrintReportToPdf(const ReportDocument& doc, const QFont& font, const QPrint
   pdf.setOutputFormat(QPrinter::PdfFormat);
   pdf.setOutputFileName(path);
   if (layout_from != nullptr) pdf.setPageLayout(layout_from->pageLayout());
-  pdf.setCreator("TARN Ledgerline 1.06");
+  pdf.setCreator(kProgramName);
   pdf.setDocName("Report");
   return PrintReport(doc, font, &pdf) > 0 && QFileInfo(path).size() > 0;
 }

@@ -205,4 +205,12 @@ std::string SeekKey(const QString& text) {
   return key;
 }
 
+int TextToInteger(const QString& text) {
+  const QString t = text.trimmed();
+  bool ok = false;
+  const int n = t.toInt(&ok);
+  if (!ok) throw ConversionError::InvalidInteger(t);
+  return n;
+}
+
 }  // namespace kpr

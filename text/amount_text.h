@@ -24,6 +24,10 @@ namespace kpr {
 // "'<text>' is not a valid floating point value" otherwise.
 double TextToFloat(const QString& text);
 
+// Typed whole-number text (surrounding blanks ignored) as an int. Throws
+// ConversionError "'<text>' is not a valid integer value" otherwise.
+int TextToInteger(const QString& text);
+
 // Reformats a typed amount or rate: blanks removed, converted by TextToFloat
 // (throws ConversionError with the blank-free text), formatted with `format`.
 // A text beginning with '-' whose value is not negative ("-0", "-.") gives

@@ -7,6 +7,7 @@
 #include "engine/dbf_table.h"
 #include "engine/group_file.h"
 #include "engine/key_expression.h"
+#include "engine/name_match.h"
 #include "engine/ntx_index.h"
 
 namespace kpr {
@@ -89,7 +90,7 @@ class Checker {
     const std::string tag = BaseName(path);
     if (group != nullptr) {
       auto it = std::find_if(group->tags.begin(), group->tags.end(), [&](const TagDef& t) {
-        return strcasecmp(t.name.c_str(), def.name.c_str()) == 0;
+        return EqualNoCase(t.name, def.name);
       });
       if (it == group->tags.end()) Problem(tag + ": not listed in its group file");
     }
@@ -105,7 +106,7 @@ class Checker {
     }
     if (group != nullptr) {
       for (const TagDef& t : group->tags) {
-        if (strcasecmp(t.name.c_str(), def.name.c_str()) != 0) continue;
+        if (!EqualNoCase(t.name, def.name)) continue;
         if (t.version != index->version()) {
           Problem(path + ": stale stamp (index version " + std::to_string(index->version()) +
                   ", group file expects " + std::to_string(t.version) + ")");
