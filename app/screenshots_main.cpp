@@ -17,7 +17,7 @@
 #include "ledger/pick_expense_form.h"
 #include "ledger/pick_income_form.h"
 #include "reports/headless_report.h"
-#include "reports/t_report_f.h"
+#include "reports/report_viewer.h"
 #include "classify/account_form.h"
 #include "classify/folder_form.h"
 #include "classify/pick_account_form.h"
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     // The report viewer on the expense chart of accounts.
     auto doc = kpr::BuildChartOfAccountsDocument(store, false, window.printer(),
                                                  window.state().ReportFont);
-    kpr::TReportF viewer(*doc, window.state().ReportFont, window.printer(), ui, &window);
+    kpr::ReportViewer viewer(*doc, window.state().ReportFont, window.printer(), ui, &window);
     viewer.resize(900, 640);
     viewer.show();
     QApplication::processEvents();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "reports/t_mult_fol.h"
+#include "reports/folder_choice_dialog.h"
 
 namespace kpr {
 
@@ -22,7 +22,7 @@ std::vector<int> SelectReportFolders(DataStore& store, QWidget* parent) {
     store.LoadFolder();
     return {store.Folder.FolNo};
   }
-  TMultFol form(parent);
+  FolderChoiceDialog form(parent);
   form.Fill(store);
   store.ui().RunModal(&form);
   return form.folders();

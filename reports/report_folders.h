@@ -14,7 +14,7 @@ namespace kpr {
 
 // The folders of the next report, in folder-number order. No folder: shows
 // "Create folders before running reports" and returns none. One folder: that
-// one, without asking. Several: TMultFol through ui.RunModal; none when
+// one, without asking. Several: FolderChoiceDialog through ui.RunModal; none when
 // cancelled or nothing was selected. REQUIRES: FOLDER open.
 std::vector<int> SelectReportFolders(DataStore& store, QWidget* parent = nullptr);
 

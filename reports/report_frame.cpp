@@ -1,6 +1,6 @@
 #include "reports/report_frame.h"
 
-#include "reports/t_report_f.h"
+#include "reports/report_viewer.h"
 
 namespace kpr {
 
@@ -9,7 +9,7 @@ void ShowReport(ReportLayout& layout, const ReportEnvironment& env) {
   if (!layout.Started() || layout.LastLine() < 0) {
     ui.Inform("Report contains no data.");
   } else {
-    TReportF viewer(layout.document(), env.font, env.printer, ui, env.parent);
+    ReportViewer viewer(layout.document(), env.font, env.printer, ui, env.parent);
     ui.RunModal(&viewer);
   }
   layout.FreeReport();

@@ -8,8 +8,8 @@
 
 #include "reports/report_export.h"
 #include "reports/report_folders.h"
-#include "reports/t_mult_fol.h"
-#include "reports/t_report_f.h"
+#include "reports/folder_choice_dialog.h"
+#include "reports/report_viewer.h"
 #include "tests/support/paths.h"
 #include "tests/reports/report_fixture.h"
 
@@ -31,7 +31,7 @@ TEST_F(ReportFrameTest, ChartOpensTheViewerOnItsDocument) {
   AddChart(true, {{1, "Fees", true}});
   int lines = -1;
   ui_.OnModal([&](QDialog* form) {
-    lines = qobject_cast<TReportF*>(form) ? 1 : 0;
+    lines = qobject_cast<ReportViewer*>(form) ? 1 : 0;
     return 0;
   });
   store_->OpenIncomeAccounts();
@@ -100,7 +100,7 @@ TEST_F(ReportFrameTest, FolderChoice) {
   for (const Case& c : {Case{{-1}, true, {3, 7, 12}}, Case{{2, 0}, true, {3, 12}},
                         Case{{}, true, {}}, Case{{-1}, false, {}}}) {
     ui_.OnModal([&](QDialog* form) {
-      auto* f = static_cast<TMultFol*>(form);
+      auto* f = static_cast<FolderChoiceDialog*>(form);
       EXPECT_TRUE(f->list()->item(0)->text().startsWith("   3 - Folder 3 "));
       for (int row : c.clicks) {
         if (row < 0) {

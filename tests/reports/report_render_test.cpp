@@ -9,7 +9,7 @@
 #include <QScrollBar>
 
 #include "reports/report_printer.h"
-#include "reports/t_report_f.h"
+#include "reports/report_viewer.h"
 #include "tests/reports/report_fixture.h"
 
 namespace kpr {
@@ -106,7 +106,7 @@ TEST_F(ReportRenderTest, PrintWithoutPrinterAsksForAPdfFile) {
 TEST_F(ReportRenderTest, ViewerScrollBarOnlyWhenLinesDoNotFit) {
   // Lines per screen from a first document, then documents around it.
   const ReportDocument probe = Lines(40, 1);
-  TReportF first(probe, Font(10), nullptr, ui_);
+  ReportViewer first(probe, Font(10), nullptr, ui_);
   first.show();
   QApplication::processEvents();
   const int per_screen = first.lines_per_screen();
@@ -120,7 +120,7 @@ TEST_F(ReportRenderTest, ViewerScrollBarOnlyWhenLinesDoNotFit) {
   for (const Case& c : {Case{-1, false, 0}, Case{0, false, 0}, Case{1, true, 1}, Case{7, true, 7}}) {
     ReportDocument doc(40, 3, 60);
     for (int i = 0; i < per_screen + c.extra; ++i) doc.NewLine();
-    TReportF viewer(doc, Font(10), nullptr, ui_);
+    ReportViewer viewer(doc, Font(10), nullptr, ui_);
     viewer.show();
     QApplication::processEvents();
     EXPECT_EQ(viewer.lines_per_screen(), per_screen);
@@ -142,13 +142,13 @@ TEST_F(ReportRenderTest, ViewerFontShrinksToFitButNotBelowEightPoints) {
                         Case{99, 200, true, false}}) {
     ReportDocument doc(c.width, 3, 60);
     doc.NewLine();
-    TReportF viewer(doc, Font(c.points), nullptr, ui_);
+    ReportViewer viewer(doc, Font(c.points), nullptr, ui_);
     viewer.show();
     QApplication::processEvents();
     const int size = viewer.screen_font().pointSize();
-    EXPECT_GE(size, TReportF::kFloorPoints);
+    EXPECT_GE(size, ReportViewer::kFloorPoints);
     EXPECT_EQ(size < c.points, c.shrunk) << c.width << " " << c.points;
-    if (size > TReportF::kFloorPoints) {
+    if (size > ReportViewer::kFloorPoints) {
       EXPECT_LE(c.width * viewer.metrics().char_width, viewer.available_width());
     }
     viewer.close();
@@ -156,12 +156,12 @@ TEST_F(ReportRenderTest, ViewerFontShrinksToFitButNotBelowEightPoints) {
   // A window too narrow for 99 columns stops at 8 points.
   ReportDocument wide(99, 3, 60);
   wide.NewLine();
-  TReportF narrow(wide, Font(12), nullptr, ui_);
+  ReportViewer narrow(wide, Font(12), nullptr, ui_);
   narrow.setWindowState(Qt::WindowNoState);
   narrow.show();
   narrow.resize(200, 300);
   QApplication::processEvents();
-  EXPECT_EQ(narrow.screen_font().pointSize(), TReportF::kFloorPoints);
+  EXPECT_EQ(narrow.screen_font().pointSize(), ReportViewer::kFloorPoints);
 }
 
 }  // namespace

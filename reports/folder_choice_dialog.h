@@ -1,5 +1,5 @@
-// TMultFol, "Select Folder(s) to Include": the folders of FOLDER, any number
-// of them selected by clicks; Run takes the selected folder numbers, All
+// The folder choice dialog (the form TMultFol), "Select Folder(s) to
+// Include": the folders of FOLDER, any number of them selected by clicks; Run takes the selected folder numbers, All
 // selects every folder, Cancel (or closing the window) takes none.
 #pragma once
 
@@ -12,10 +12,10 @@ class QListWidget;
 
 namespace kpr {
 
-class TMultFol : public QDialog {
+class FolderChoiceDialog : public QDialog {
   Q_OBJECT
  public:
-  explicit TMultFol(QWidget* parent = nullptr);
+  explicit FolderChoiceDialog(QWidget* parent = nullptr);
 
   // Empties the list and the choice, then lists every folder of FOLDER in
   // number order as PadNumber(FolNo, 4) + " - " + FolName, none selected.

@@ -1,4 +1,4 @@
-#include "reports/t_mult_fol.h"
+#include "reports/folder_choice_dialog.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -9,7 +9,7 @@
 
 namespace kpr {
 
-TMultFol::TMultFol(QWidget* parent) : QDialog(parent) {
+FolderChoiceDialog::FolderChoiceDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("TMultFol");
   setWindowTitle("Select Folder(s) to Include");
   list_ = new QListWidget(this);
@@ -23,9 +23,9 @@ TMultFol::TMultFol(QWidget* parent) : QDialog(parent) {
   auto* cancel = new QPushButton("Cancel", this);
   cancel->setObjectName("BtnCancel");
   run->setDefault(true);
-  connect(run, &QPushButton::clicked, this, &TMultFol::BtnRunClick);
-  connect(all, &QPushButton::clicked, this, &TMultFol::BtnAllClick);
-  connect(cancel, &QPushButton::clicked, this, &TMultFol::BtnCancelClick);
+  connect(run, &QPushButton::clicked, this, &FolderChoiceDialog::BtnRunClick);
+  connect(all, &QPushButton::clicked, this, &FolderChoiceDialog::BtnAllClick);
+  connect(cancel, &QPushButton::clicked, this, &FolderChoiceDialog::BtnCancelClick);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   for (QPushButton* b : {run, all, cancel}) buttons->addWidget(b);
@@ -34,7 +34,7 @@ TMultFol::TMultFol(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 }
 
-void TMultFol::Fill(DataStore& store) {
+void FolderChoiceDialog::Fill(DataStore& store) {
   list_->clear();
   folders_.clear();
   RecordTable t = store.folders();
@@ -45,7 +45,7 @@ void TMultFol::Fill(DataStore& store) {
   }
 }
 
-void TMultFol::BtnRunClick() {
+void FolderChoiceDialog::BtnRunClick() {
   folders_.clear();
   for (int i = 0; i < list_->count(); ++i) {
     if (list_->item(i)->isSelected()) folders_.push_back(list_->item(i)->text().left(4).trimmed().toInt());
@@ -53,9 +53,9 @@ void TMultFol::BtnRunClick() {
   accept();
 }
 
-void TMultFol::BtnAllClick() { list_->selectAll(); }
+void FolderChoiceDialog::BtnAllClick() { list_->selectAll(); }
 
-void TMultFol::BtnCancelClick() {
+void FolderChoiceDialog::BtnCancelClick() {
   folders_.clear();
   reject();
 }

@@ -1,4 +1,4 @@
-#include "reports/t_report_f.h"
+#include "reports/report_viewer.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,7 +14,7 @@
 
 namespace kpr {
 
-TReportF::TReportF(const ReportDocument& doc, const QFont& report_font, QPrinter* printer,
+ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, QPrinter* printer,
                    UiServices& ui, QWidget* parent)
     : QDialog(parent), doc_(doc), report_font_(report_font), printer_(printer), ui_(ui) {
   setObjectName("TReportF");
@@ -27,7 +27,7 @@ TReportF::TReportF(const ReportDocument& doc, const QFont& report_font, QPrinter
 
   auto* menu = new QMenuBar(this);
   menu->addAction("E&xit", this, &QDialog::accept)->setObjectName("mExit");
-  menu->addAction("Print", this, &TReportF::PrintClicked)->setObjectName("mPrint");
+  menu->addAction("Print", this, &ReportViewer::PrintClicked)->setObjectName("mPrint");
   QMenu* export_menu = menu->addMenu("&Export");
   export_menu->setObjectName("mExport");
   export_menu->addAction("Ascii &Text", this, [this] { ExportClicked(false); })
@@ -64,11 +64,11 @@ TReportF::TReportF(const ReportDocument& doc, const QFont& report_font, QPrinter
   setWindowState(Qt::WindowMaximized);
 }
 
-int TReportF::available_width() const { return area_->width(); }
+int ReportViewer::available_width() const { return area_->width(); }
 
-QRect TReportF::ReportArea() const { return area_->geometry(); }
+QRect ReportViewer::ReportArea() const { return area_->geometry(); }
 
-void TReportF::ComputeMetrics() {
+void ReportViewer::ComputeMetrics() {
   const int width = available_width();
   font_ = ShrunkFont(report_font_, this, doc_.ReportWidth(), width, kFloorPoints);
   metrics_ = ReportMetrics::Measure(font_, this, width, doc_.ReportWidth());
@@ -90,19 +90,19 @@ void TReportF::ComputeMetrics() {
   update();
 }
 
-void TReportF::showEvent(QShowEvent* event) {
+void ReportViewer::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   ComputeMetrics();
 }
 
-void TReportF::resizeEvent(QResizeEvent* event) {
+void ReportViewer::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   // A maximized window gets its size after it is shown; a new size lays the
   // report out again from its first line.
   if (isVisible()) ComputeMetrics();
 }
 
-void TReportF::paintEvent(QPaintEvent*) {
+void ReportViewer::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QRect area = ReportArea();
   p.fillRect(area, Qt::white);
@@ -123,13 +123,13 @@ void TReportF::paintEvent(QPaintEvent*) {
   }
 }
 
-void TReportF::wheelEvent(QWheelEvent* event) {
+void ReportViewer::wheelEvent(QWheelEvent* event) {
   const int steps = event->angleDelta().y() / 40;
   scroll_->setValue(scroll_->value() - steps);
   event->accept();
 }
 
-void TReportF::keyPressEvent(QKeyEvent* event) {
+void ReportViewer::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Down: scroll_->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
     case Qt::Key_Up: scroll_->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
@@ -141,9 +141,9 @@ void TReportF::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void TReportF::PrintClicked() { PrintReportDocument(doc_, report_font_, printer_, ui_); }
+void ReportViewer::PrintClicked() { PrintReportDocument(doc_, report_font_, printer_, ui_); }
 
-void TReportF::ExportClicked(bool tabs) {
+void ReportViewer::ExportClicked(bool tabs) {
   ExportReport(doc_, tabs ? ExportLayout::kTabs : ExportLayout::kText, ui_);
 }
 

@@ -1,4 +1,4 @@
-// TReportF, the report viewer: a maximized window that paints the lines of
+// The report viewer (the form TReportF): a maximized window that paints the lines of
 // one report document with the report font and scrolls them. It never
 // changes the document; Print and Export render it (report_printer.h,
 // report_export.h).
@@ -21,11 +21,11 @@ class QScrollBar;
 
 namespace kpr {
 
-class TReportF : public QDialog {
+class ReportViewer : public QDialog {
   Q_OBJECT
  public:
   // doc, printer and ui must outlive the window; printer may be null.
-  TReportF(const ReportDocument& doc, const QFont& report_font, QPrinter* printer, UiServices& ui,
+  ReportViewer(const ReportDocument& doc, const QFont& report_font, QPrinter* printer, UiServices& ui,
            QWidget* parent = nullptr);
 
   static constexpr int kFloorPoints = 8;
