@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QString>
 
+#include "classify/account_chart.h"
+
 namespace kpr {
 
 struct AppState {
@@ -17,7 +19,7 @@ struct AppState {
   int DefaultFolder = -1;  // -1: no default folder
   QDateTime ReportFrom;
   QDateTime ReportThrough;
-  QString AccountKind = "E";  // "E" expense chart (ACC), "I" income chart (ACCI)
+  kpr::AccountKind AccountKind = kpr::AccountKind::kExpense;
   int SelIncome = 0;
   int SelExpense = 0;
   int SelFolder = 0;

@@ -70,8 +70,8 @@ class MainWindow : public QMainWindow {
   void FoldersClicked();
   void IncomeClicked();
   void ExpenseClicked();
-  void AccountsEClicked() { AccountsClicked("E"); }
-  void AccountsIClicked() { AccountsClicked("I"); }
+  void AccountsEClicked() { AccountsClicked(AccountKind::kExpense); }
+  void AccountsIClicked() { AccountsClicked(AccountKind::kIncome); }
   // The chart of accounts report of the income chart (ACCI) or the expense
   // chart (ACC).
   void ChartOfAccountsClicked(bool income_chart);
@@ -116,7 +116,7 @@ class MainWindow : public QMainWindow {
   void BuildMenus();
   void ShowReportMenu(QMenu* menu);
   void BuildClassificationForms();
-  void AccountsClicked(const QString& kind);
+  void AccountsClicked(AccountKind kind);
   // Runs an operation and closes every table afterwards, whatever happens.
   template <typename Fn>
   void RunOperation(Fn&& fn);

@@ -186,7 +186,7 @@ void MainWindow::ExpenseClicked() {
   });
 }
 
-void MainWindow::AccountsClicked(const QString& kind) {
+void MainWindow::AccountsClicked(AccountKind kind) {
   RunOperation([this, kind] {
     if (!AccountChart(kind).Open(store_)) return;
     state_.AccountKind = kind;

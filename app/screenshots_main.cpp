@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     shoot(window.pick_folder_form(), "pick-folder");
     shoot(window.folder_form(), "folder-form");
     store.CloseAll();
-    window.state().AccountKind = "E";
+    window.state().AccountKind = kpr::AccountKind::kExpense;
     store.OpenExpenseAccounts();
     window.state().SelAccount = static_cast<int>(store.expense_accounts().RecNo());
     shoot(window.pick_account_form(), "pick-account");

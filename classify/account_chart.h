@@ -1,6 +1,6 @@
-// One of the two charts of accounts, chosen by AccountKind: "E" the expense
-// chart (ACC, whose records follow into EXP5), any other value the income
-// chart (ACCI, followed by INC5). Gives the chart's table, fields, record
+// One of the two charts of accounts, chosen by AccountKind: the expense
+// chart (ACC, whose records follow into EXP5) or the income chart (ACCI,
+// followed by INC5). Gives the chart's table, fields, record
 // buffer and the texts that differ between the charts.
 #pragma once
 
@@ -10,9 +10,12 @@
 
 namespace kpr {
 
+// Which chart of accounts an operation works on.
+enum class AccountKind { kExpense, kIncome };
+
 class AccountChart {
  public:
-  explicit AccountChart(const QString& account_kind) : expense_(account_kind == "E") {}
+  explicit AccountChart(AccountKind kind) : expense_(kind == AccountKind::kExpense) {}
 
   bool expense() const { return expense_; }
   // REQUIRES: the chart's table open.

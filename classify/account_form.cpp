@@ -13,7 +13,7 @@ namespace {
 const char* const kBelowOne = "Account Number must be greater than zero.";
 }
 
-AccountForm::AccountForm(DataStore& store, int& selection, const QString& account_kind,
+AccountForm::AccountForm(DataStore& store, int& selection, const AccountKind& account_kind,
                          QWidget* parent)
     : DefinitionForm("TAccount", "Account Definition", QSize(374, 247), "Account Number:", "550",
                      store.ui(), parent),

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "classify/definition_form.h"
+#include "classify/account_chart.h"
 
 class QCheckBox;
 
@@ -18,7 +19,7 @@ class AccountForm : public DefinitionForm {
   Q_OBJECT
  public:
   // selection: SelAccount; account_kind: AccountKind, read on every show.
-  AccountForm(DataStore& store, int& selection, const QString& account_kind,
+  AccountForm(DataStore& store, int& selection, const AccountKind& account_kind,
               QWidget* parent = nullptr);
   void FormShow() override;
   QCheckBox* flag_box() const { return check_; }
@@ -33,7 +34,7 @@ class AccountForm : public DefinitionForm {
 
   DataStore& store_;
   int& selection_;
-  const QString& account_kind_;
+  const AccountKind& account_kind_;
   QCheckBox* check_;
   int loaded_no_ = 0;  // AccNo as loaded on show
 };

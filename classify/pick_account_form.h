@@ -4,6 +4,7 @@
 #pragma once
 
 #include "forms/pick_list_form.h"
+#include "classify/account_chart.h"
 
 namespace kpr {
 
@@ -13,13 +14,13 @@ class PickAccountForm : public PickListForm {
   Q_OBJECT
  public:
   // selection: SelAccount; account_kind: AccountKind, read on every show.
-  PickAccountForm(DataStore& store, int& selection, const QString& account_kind,
+  PickAccountForm(DataStore& store, int& selection, const AccountKind& account_kind,
                   QWidget* parent = nullptr);
   void FormShow() override;
 
  private:
   DataStore& store_;
-  const QString& account_kind_;
+  const AccountKind& account_kind_;
 };
 
 }  // namespace kpr

@@ -92,7 +92,7 @@ TEST_P(AccountFormTest, ChangesExactlyTheRightRecords) {
   AddAccounts(true, {3, 5});
   AddEntries(true, kIncome);
   AddEntries(false, kExpense);
-  const QString kind = c.kind;
+  const AccountKind kind = QString(c.kind) == "E" ? AccountKind::kExpense : AccountKind::kIncome;
   AccountChart(kind).Open(*store_);
   int selection = c.selection;
   AccountForm form(*store_, selection, kind);
@@ -106,7 +106,7 @@ TEST_P(AccountFormTest, ChangesExactlyTheRightRecords) {
   EXPECT_EQ(form.result() == QDialog::Accepted, c.closed);
   EXPECT_EQ(selection, c.selection_after);
   ExpectConsistent();
-  const bool expense = kind == "E";
+  const bool expense = kind == AccountKind::kExpense;
   // The names the fixture gives keep only the number part of a description.
   EXPECT_EQ(Classes(expense ? "E" : "I"), c.chart);
   EXPECT_EQ(Classes(expense ? "I" : "E"), expense ? kIncomeChart : kExpenseChart);
@@ -134,7 +134,7 @@ TEST_F(AccountNumberTest, NewAccountsAreOfferedOnePastTheHighestButNeverAbove999
     AddAccounts(false, o.accounts);
     store_->OpenExpenseAccounts();
     int selection = 0;
-    const QString kind = "E";
+    const AccountKind kind = AccountKind::kExpense;
     AccountForm form(*store_, selection, kind);
     form.FormShow();
     EXPECT_EQ(form.number_edit()->text(), QString::number(o.first));
@@ -154,7 +154,7 @@ TEST_F(AccountNumberTest, ANumberOnlyADeletedAccountCarriesIsFree) {
   store_->acci->Go(2);
   ASSERT_TRUE(store_->acci->Delete().ok());
   int selection = 0;
-  const QString kind = "I";
+  const AccountKind kind = AccountKind::kIncome;
   AccountForm form(*store_, selection, kind);
   form.FormShow();
   EXPECT_EQ(form.flag_box()->text(), "Taxable");

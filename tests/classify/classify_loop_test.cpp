@@ -76,7 +76,7 @@ TEST_F(ClassifyLoopTest, IncomeAccountLoopAddsAnAccountAndListsItAsCurrentRow) {
   });
   w.AccountsIClicked();
   EXPECT_FALSE(ui_.modals_left());
-  EXPECT_EQ(w.state().AccountKind, "I");
+  EXPECT_EQ(w.state().AccountKind, AccountKind::kIncome);
   EXPECT_EQ(current, 2);
   EXPECT_TRUE(store_->engine().tables().empty());
   EXPECT_EQ(Classes("I").back(), (Class{3, "Sales"}));
@@ -95,7 +95,7 @@ TEST_F(ClassifyLoopTest, ClosingThePickListGoesOnWithThePreviousCodeAndCancelCha
   Next<PickAccountForm>([](PickAccountForm& p) { p.BtnExitClick(); });
   w.AccountsEClicked();
   EXPECT_FALSE(ui_.modals_left());
-  EXPECT_EQ(w.state().AccountKind, "E");
+  EXPECT_EQ(w.state().AccountKind, AccountKind::kExpense);
   EXPECT_EQ(Classes("E"), (std::vector<Class>{{4, "Account 4"}}));
   ExpectConsistent();
 }

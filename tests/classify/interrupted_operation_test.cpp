@@ -45,14 +45,14 @@ const Operation kOperations[] = {
      }},
     {"RenumberExpenseAccount",
      [](DataStore& s) {
-       const AccountChart chart("E");
+       const AccountChart chart(AccountKind::kExpense);
        chart.Open(s);
        chart.buffer(s) = {9, "Fuel", true};
        RenumberAccount(s, chart, 2, 5);
      }},
     {"MergeIncomeAccount",
      [](DataStore& s) {
-       const AccountChart chart("I");
+       const AccountChart chart(AccountKind::kIncome);
        chart.Open(s);
        if (FindAccount(s, chart, 5) == 0) return;
        chart.buffer(s) = {3, "Sales", false};
@@ -65,7 +65,7 @@ const Operation kOperations[] = {
      }},
     {"DeleteIncomeAccount",
      [](DataStore& s) {
-       const AccountChart chart("I");
+       const AccountChart chart(AccountKind::kIncome);
        chart.Open(s);
        DeleteAccountCascade(s, chart, 5, 2);
      }},

@@ -72,7 +72,7 @@ TEST_F(PickListTest, TheRowOfTheSelectionCodeIsCurrentAndChoosingItGivesItsRecor
   AddAccounts(true, {2, 4, 6});
   store_->OpenIncomeAccounts();
   int selection = 2;  // record of account 4
-  const QString kind = "I";
+  const AccountKind kind = AccountKind::kIncome;
   PickAccountForm form(*store_, selection, kind);
   form.FormShow();
   EXPECT_EQ(form.objectName(), "TPickAcc");
@@ -91,7 +91,7 @@ TEST_F(PickListTest, ExpenseChartHeadsItsFlagColumnDeductAndShowsNo) {
   AddAccounts(false, {1});
   store_->OpenExpenseAccounts();
   int selection = 0;
-  const QString kind = "E";
+  const AccountKind kind = AccountKind::kExpense;
   PickAccountForm form(*store_, selection, kind);
   form.FormShow();
   EXPECT_EQ(Headings(form)[2], "Deduct");
