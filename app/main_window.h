@@ -101,6 +101,7 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ShowSplash();
   struct ButtonSpec {
     const char* name;
     const char* icon;

@@ -4,10 +4,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
-#include <chrono>
-#include <thread>
+#include <QWindow>
 
 #include "app/about_box.h"
 #include "app/guarded.h"
@@ -44,15 +44,29 @@ void MainWindow::RunOperation(Fn&& fn) {
   Guarded(store_.ui(), fn);
 }
 
+// Shows the splash and lets the window system map and paint it before the
+// start-up work keeps the event loop busy (a window painted before it is
+// mapped stays black until the work is done).
+void MainWindow::ShowSplash() {
+  about_->show();
+  QElapsedTimer mapping;
+  mapping.start();
+  while (mapping.elapsed() < 500 &&
+         !(about_->windowHandle() != nullptr && about_->windowHandle()->isExposed())) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  about_->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool MainWindow::StartUp() {
   UiServices& ui = store_.ui();
   state_.SplashMode = true;
   store_.PackPending = false;
   about_->SetSplashMode(true);
-  about_->show();
-  about_->repaint();
   QElapsedTimer splash;
   splash.start();
+  ShowSplash();
   auto close_splash = [this] {
     about_->hide();
     state_.SplashMode = false;
@@ -88,9 +102,14 @@ bool MainWindow::StartUp() {
   range_from_->setText(LocaleFormats::DateToText(state_.ReportFrom.date()));
   range_through_->setText(LocaleFormats::DateToText(state_.ReportThrough.date()));
 
-  // The splash stays up at least this long, however quick the start was.
+  // The splash stays up at least this long, however quick the start was;
+  // the wait runs the event loop, so the splash keeps painting.
   const qint64 rest = splash_ms_ - splash.elapsed();
-  if (rest > 0) std::this_thread::sleep_for(std::chrono::milliseconds(rest));
+  if (rest > 0) {
+    QEventLoop wait;
+    QTimer::singleShot(static_cast<int>(rest), &wait, &QEventLoop::quit);
+    wait.exec();
+  }
   close_splash();
   update();
   return true;
