@@ -1,8 +1,8 @@
 #include "reports/report_export.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "engine/codepage.h"
 
@@ -39,15 +39,16 @@ QByteArray ExportBytes(const ReportDocument& doc, ExportLayout layout) {
   return bytes;
 }
 
+// Written under a temporary name and renamed over the file only when whole,
+// so a failed export never costs the file that was there.
 bool SaveExport(const ReportDocument& doc, ExportLayout layout, const QString& path, UiServices& ui) {
-  if (QFile::exists(path)) QFile::remove(path);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
     ui.Inform("Unable to save to: " + path);
     return false;
   }
   const QByteArray bytes = ExportBytes(doc, layout);
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
+  if (file.write(bytes) != bytes.size() || !file.commit()) {
     ui.Message(UiServices::Kind::kError, UiServices::Buttons::kOk,
                "I/O error writing " + path + ": " + file.errorString());
     return false;
