@@ -155,15 +155,15 @@ StepOutcome LedgerSteps::SaveEditedExpenses(int count) const {
   int selection = 0, folder = -1;
   ExpenseForm form(s.store, selection, folder);
   OpenForExpense(s.store);
-  const uint32_t records = s.store.exp5->RecCount();
+  const uint32_t records = s.store.expenses().RecCount();
   double total = 0;
   for (int i = 0; i < count; ++i) {
     // A live record near each of `count` evenly spread places.
     uint32_t recno = static_cast<uint32_t>(1 + (uint64_t{records} * i) / count);
     for (;; ++recno) {
       if (recno > records) throw std::runtime_error("no live expense record to edit");
-      s.store.exp5->Go(recno);
-      if (!s.store.exp5->Deleted()) break;
+      s.store.expenses().Go(recno);
+      if (!s.store.expenses().Deleted()) break;
     }
     selection = static_cast<int>(recno);
     form.FormShow();

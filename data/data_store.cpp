@@ -211,6 +211,13 @@ void DataStore::ForgetHandles() {
   tag_acc = tag_acci = tag_folder = nullptr;
 }
 
+Table* DataStore::OpenedTable(const std::string& name) {
+  for (const auto& t : engine_.tables()) {
+    if (EqualNoCase(t->name(), name)) return t.get();
+  }
+  return nullptr;
+}
+
 void DataStore::CloseTable(Table* table) {
   Status s = engine_.Close(table);
   if (table == inc5) inc5 = nullptr, tag_inc_date = tag_inc_acc = nullptr;

@@ -56,6 +56,9 @@ class DataStore {
   RecordTable income_accounts() { return RecordTable(this, acci, {nullptr, nullptr, tag_acci}); }
   RecordTable folders() { return RecordTable(this, folder, {nullptr, nullptr, tag_folder}); }
   RecordTable settings() { return RecordTable(this, kpr1, {}); }
+  // The engine's own view of an open table, for the checks of tests and
+  // tools that look beneath the data store. nullptr when it is not open.
+  Table* OpenedTable(const std::string& name);
   // Closes one open table, writing what is pending; a failed close ends the
   // program through the exit test.
   void CloseTable(Table* table);
@@ -119,21 +122,6 @@ class DataStore {
   FolderRecord Folder;
   SettingsRecord Settings;
 
-  // Table handles, valid from their open routine to CloseAll.
-  Table* inc5 = nullptr;
-  Table* exp5 = nullptr;
-  Table* acc = nullptr;
-  Table* acci = nullptr;
-  Table* folder = nullptr;
-  Table* kpr1 = nullptr;
-  // Tag handles.
-  Tag* tag_inc_date = nullptr;
-  Tag* tag_inc_acc = nullptr;
-  Tag* tag_exp_date = nullptr;
-  Tag* tag_exp_acc = nullptr;
-  Tag* tag_acc = nullptr;
-  Tag* tag_acci = nullptr;
-  Tag* tag_folder = nullptr;
 
   // Field handles (field numbers of the open tables).
   struct IncomeFields { int IncAcc, IncImp, IncDate, IncDesc, IncAmt, FolNo, Archive; } inc_f{};
@@ -145,6 +133,21 @@ class DataStore {
   struct SettingsFields { int UName, FyMonth, FyDay, FontName, FontSize; } set_f{};
 
  private:
+  // Table and tag handles, valid from their open routine to CloseAll.
+  Table* inc5 = nullptr;
+  Table* exp5 = nullptr;
+  Table* acc = nullptr;
+  Table* acci = nullptr;
+  Table* folder = nullptr;
+  Table* kpr1 = nullptr;
+  Tag* tag_inc_date = nullptr;
+  Tag* tag_inc_acc = nullptr;
+  Tag* tag_exp_date = nullptr;
+  Tag* tag_exp_acc = nullptr;
+  Tag* tag_acc = nullptr;
+  Tag* tag_acci = nullptr;
+  Tag* tag_folder = nullptr;
+
   Table* OpenTable(const char* name, const QString& file_name);
   int Bind(Table* table, const char* field, const QString& file_name);
   Tag* FindTag(Table* table, const char* tag, const QString& index_file, bool test_error);

@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, LeavingPacksOnlyAfterADeletion) {
   }
   MainWindow& w = Start();
   store_->OpenFolders();
-  ASSERT_TRUE(store_->folder->Delete().ok());
+  ASSERT_TRUE(store_->folders().Delete().ok());
   store_->PackPending = true;
   store_->CloseAll();
   w.close();
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, LeavingPacksOnlyAfterADeletion) {
   EXPECT_EQ(ui_.progress().front(), "show:Packing Data Files");
   EXPECT_EQ(ui_.progress().back(), "hide");
   store_->OpenFolders();
-  EXPECT_EQ(store_->folder->RecCount(), 1u);
+  EXPECT_EQ(store_->folders().RecCount(), 1u);
   store_->CloseAll();
 }
 

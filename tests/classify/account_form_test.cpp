@@ -129,7 +129,7 @@ TEST_F(AccountNumberTest, NewAccountsAreOfferedOnePastTheHighestButNeverAbove999
            {{}, 1, 2}, {{1, 2, 10}, 11, 12}, {{1, 9999}, 2, 3}, {{1, 2, 9998}, 9999, 3}}) {
     SCOPED_TRACE(::testing::PrintToString(o.accounts));
     store_->OpenExpenseAccounts();
-    ASSERT_TRUE(store_->acc->Zap().ok());
+    ASSERT_TRUE(store_->expense_accounts().Zap().ok());
     store_->CloseAll();
     AddAccounts(false, o.accounts);
     store_->OpenExpenseAccounts();
@@ -151,8 +151,8 @@ TEST_F(AccountNumberTest, NewAccountsAreOfferedOnePastTheHighestButNeverAbove999
 TEST_F(AccountNumberTest, ANumberOnlyADeletedAccountCarriesIsFree) {
   AddAccounts(true, {4, 8});
   store_->OpenIncomeAccounts();
-  store_->acci->Go(2);
-  ASSERT_TRUE(store_->acci->Delete().ok());
+  store_->income_accounts().Go(2);
+  ASSERT_TRUE(store_->income_accounts().Delete().ok());
   int selection = 0;
   const AccountKind kind = AccountKind::kIncome;
   AccountForm form(*store_, selection, kind);

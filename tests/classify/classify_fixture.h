@@ -3,6 +3,7 @@
 // engine in record order.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -64,10 +65,10 @@ class ClassifyFixture : public DataDirFixture {
  protected:
   void AddEntries(bool income, const std::vector<Entry>& entries) {
     income ? store_->OpenIncomes() : store_->OpenExpenses();
-    Table* t = income ? store_->inc5 : store_->exp5;
+    RecordTable t = income ? store_->incomes() : store_->expenses();
     int day = 1;
     for (const Entry& e : entries) {
-      ASSERT_TRUE(t->AppendBlank().ok());
+      ASSERT_TRUE(t.AppendBlank().ok());
       const QDateTime date(QDate(2026, 3, day++ % 28 + 1), QTime(0, 0));
       if (income) {
         store_->Income = {e.account, date, "income", Money::FromCents(1000), e.folder, false, e.archived};
@@ -77,7 +78,7 @@ class ClassifyFixture : public DataDirFixture {
         ASSERT_TRUE(store_->StoreExpense().ok());
       }
       if (e.deleted) {
-        ASSERT_TRUE(t->Delete().ok());
+        ASSERT_TRUE(t.Delete().ok());
       }
     }
     store_->CloseAll();
@@ -86,15 +87,15 @@ class ClassifyFixture : public DataDirFixture {
   // Every record of INC5 or EXP5 in record order.
   std::vector<Entry> Entries(bool income) {
     income ? store_->OpenIncomes() : store_->OpenExpenses();
-    Table* t = income ? store_->inc5 : store_->exp5;
+    RecordTable t = income ? store_->incomes() : store_->expenses();
     const int fol = income ? store_->inc_f.FolNo : store_->exp_f.FolNo;
     const int acc = income ? store_->inc_f.IncAcc : store_->exp_f.AccNo;
     const int arch = income ? store_->inc_f.Archive : store_->exp_f.Archive;
     std::vector<Entry> out;
-    for (uint32_t r = 1; r <= t->RecCount(); ++r) {
-      t->Go(r);
-      out.push_back({static_cast<int>(t->Long(fol)), static_cast<int>(t->Long(acc)), t->True(arch),
-                     t->Deleted()});
+    for (uint32_t r = 1; r <= t.RecCount(); ++r) {
+      t.Go(r);
+      out.push_back({static_cast<int>(t.Long(fol)), static_cast<int>(t.Long(acc)), t.True(arch),
+                     t.Deleted()});
     }
     store_->CloseAll();
     return out;
@@ -102,16 +103,16 @@ class ClassifyFixture : public DataDirFixture {
 
   // Every record of FOLDER ("F"), ACC ("E") or ACCI ("I") in record order.
   std::vector<Class> Classes(const std::string& which) {
-    Table* t = nullptr;
+    std::optional<RecordTable> t;
     int no = 0, name = 0;
     if (which == "F") {
       store_->OpenFolders();
-      t = store_->folder;
+      t = store_->folders();
       no = store_->fol_f.FolNo;
       name = store_->fol_f.FolName;
     } else {
       which == "E" ? store_->OpenExpenseAccounts() : store_->OpenIncomeAccounts();
-      t = which == "E" ? store_->acc : store_->acci;
+      t = which == "E" ? store_->expense_accounts() : store_->income_accounts();
       const auto& f = which == "E" ? store_->acc_f : store_->acci_f;
       no = f.AccNo;
       name = f.AcDesc;
@@ -119,7 +120,7 @@ class ClassifyFixture : public DataDirFixture {
     std::vector<Class> out;
     for (uint32_t r = 1; r <= t->RecCount(); ++r) {
       t->Go(r);
-      std::string text = t->Text(name);
+      std::string text = t->Text(name).toStdString();
       text.erase(text.find_last_not_of(' ') + 1);
       out.push_back({static_cast<int>(t->Long(no)), text, t->Deleted()});
     }

@@ -116,7 +116,7 @@ TEST_F(FolderNumberTest, NewFoldersAreOfferedTheLowestFreeNumbers) {
                                             {{0, 1, 2}, 3, 4}}) {
     SCOPED_TRACE(::testing::PrintToString(o.folders));
     store_->OpenFolders();
-    ASSERT_TRUE(store_->folder->Zap().ok());
+    ASSERT_TRUE(store_->folders().Zap().ok());
     store_->CloseAll();
     AddFolders(o.folders);
     store_->OpenFolders();

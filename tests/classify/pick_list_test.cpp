@@ -54,8 +54,8 @@ TEST_F(PickListTest, EmptyFolderListDisablesSelectButKeepsNewAndExit) {
 TEST_F(PickListTest, FoldersListedByNumberWithoutDeletedOnesAndRecordNumbersHidden) {
   AddFolders({5, 1, 3});
   store_->OpenFolders();
-  store_->folder->Go(3);
-  ASSERT_TRUE(store_->folder->Delete().ok());
+  store_->folders().Go(3);
+  ASSERT_TRUE(store_->folders().Delete().ok());
   int selection = 0;
   PickFolderForm form(*store_, selection);
   form.FormShow();

@@ -23,7 +23,8 @@ class DataStoreTest : public DataDirFixture {
   std::vector<int> FolderNumbersInOrder() {
     std::vector<int> out;
     store_->OpenFolders();
-    for (int r = store_->LastResult; r != Table::kEndOfFile; r = store_->folder->Skip(1)) {
+    RecordTable folders = store_->folders();
+    for (Position p = folders.Top(); p != Position::kEndOfFile; p = folders.Skip(1)) {
       store_->LoadFolder();
       out.push_back(store_->Folder.FolNo);
     }
@@ -87,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, NextFolderNumberTest,
 TEST_F(DataStoreTest, DeletedFolderIsNeverReachedThroughItsTag) {
   AddFolders({1, 2, 3});
   store_->OpenFolders();
-  store_->folder->Skip(1);  // folder 2
-  ASSERT_TRUE(store_->folder->Delete().ok());
+  store_->folders().Skip(1);  // folder 2
+  ASSERT_TRUE(store_->folders().Delete().ok());
   EXPECT_EQ(store_->NextFolderNumber(), 2);
   store_->CloseAll();
   EXPECT_EQ(FolderNumbersInOrder(), (std::vector<int>{1, 3}));
@@ -130,23 +131,23 @@ TEST_F(DataStoreTest, RebuildOnlyMissingTouchesOnlyTheTableWithAMissingFile) {
 TEST_F(DataStoreTest, BlankDateLoadsAsNowAndStoresAsToday) {
   Clock::SetFixed(QDateTime(QDate(2026, 3, 9), QTime(14, 30)));
   store_->OpenIncomes();
-  ASSERT_TRUE(store_->inc5->AppendBlank().ok());
+  ASSERT_TRUE(store_->incomes().AppendBlank().ok());
   store_->LoadIncome();
   EXPECT_EQ(store_->Income.IncDate, QDateTime(QDate(2026, 3, 9), QTime(14, 30)));
   ASSERT_TRUE(store_->StoreIncome().ok());
-  EXPECT_EQ(store_->inc5->Text(store_->inc_f.IncDate), "20260309");
+  EXPECT_EQ(store_->incomes().Text(store_->inc_f.IncDate), "20260309");
   store_->CloseAll();
 }
 
 TEST_F(DataStoreTest, StoredLogicalsAreTOrFNeverBlank) {
   store_->OpenIncomes();
-  ASSERT_TRUE(store_->inc5->AppendBlank().ok());
+  ASSERT_TRUE(store_->incomes().AppendBlank().ok());
   store_->Income = {};
   store_->Income.IncDate = QDateTime(QDate(2026, 1, 5), QTime(0, 0));
   store_->Income.IncImp = true;
   ASSERT_TRUE(store_->StoreIncome().ok());
-  EXPECT_EQ(store_->inc5->Text(store_->inc_f.IncImp), "T");
-  EXPECT_EQ(store_->inc5->Text(store_->inc_f.Archive), "F");
+  EXPECT_EQ(store_->incomes().Text(store_->inc_f.IncImp), "T");
+  EXPECT_EQ(store_->incomes().Text(store_->inc_f.Archive), "F");
   store_->CloseAll();
 }
 
@@ -168,7 +169,7 @@ TEST_F(DataStoreTest, SettingsTextIsCutTo59Characters) {
 
 TEST_F(DataStoreTest, AmountTooWideIsRefusedAndRecordUnchanged) {
   store_->OpenIncomes();
-  ASSERT_TRUE(store_->inc5->AppendBlank().ok());
+  ASSERT_TRUE(store_->incomes().AppendBlank().ok());
   store_->Income = {7, QDateTime(QDate(2026, 2, 1), QTime()), "First", Money::FromCents(1250), 1, false, false};
   ASSERT_TRUE(store_->StoreIncome().ok());
   store_->Income.IncDesc = "Second";

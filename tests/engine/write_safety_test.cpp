@@ -353,7 +353,7 @@ TEST_F(WriteSafetyTest, DamagedIndexWithAMatchingStampIsRebuiltWhenItFails) {
                note.find("rebuilt") != std::string::npos;
     }
     EXPECT_TRUE(named);
-    ExpectExp5TagsRight(store.exp5);
+    ExpectExp5TagsRight(store.OpenedTable("EXP5"));
     store.CloseAll();
     EXPECT_EQ(ui.texts().size(), 0u);
     ExpectBooksWhole(c.what);

@@ -123,8 +123,8 @@ TEST_F(ExpenseFormTest, TypedTwoDigitYearsAreStoredInTheCenturyWindow) {
     ui_.Answer(false);
     form.BtnSaveClick();
     ASSERT_GT(selection, 0) << c.typed;
-    store_->exp5->Go(static_cast<uint32_t>(selection));
-    EXPECT_EQ(store_->exp5->Text(store_->exp_f.ExpDate), c.stored.toString("yyyyMMdd").toStdString())
+    store_->expenses().Go(static_cast<uint32_t>(selection));
+    EXPECT_EQ(store_->expenses().Text(store_->exp_f.ExpDate), c.stored.toString("yyyyMMdd"))
         << c.typed;
   }
   ExpectConsistent();
@@ -228,7 +228,7 @@ TEST_F(ExpenseFormTest, MissingAccountsOrFoldersAreNamedAndDisableSave) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     c.accounts ? store_->OpenExpenseAccounts() : store_->OpenFolders();
-    ASSERT_TRUE((c.accounts ? store_->acc : store_->folder)->Zap().ok());
+    ASSERT_TRUE((c.accounts ? store_->expense_accounts() : store_->folders()).Zap().ok());
     store_->CloseAll();
     OpenForExpense();
     int selection = 0, folder = -1;

@@ -176,7 +176,7 @@ TEST_F(IncomeFormTest, DeleteAsksNothingAndSetsPackPending) {
 
 TEST_F(IncomeFormTest, MissingAccountsDisableSave) {
   store_->OpenIncomeAccounts();
-  ASSERT_TRUE(store_->acci->Zap().ok());
+  ASSERT_TRUE(store_->income_accounts().Zap().ok());
   store_->CloseAll();
   OpenForIncome();
   int selection = 0, folder = -1;

@@ -33,10 +33,10 @@ class LedgerFixture : public DataDirFixture {
   uint32_t AddIncome(QDate date, int folder, double amount, const QString& desc,
                      bool archived = false, bool imported = false) {
     store_->OpenIncomes();
-    EXPECT_TRUE(store_->inc5->AppendBlank().ok());
+    EXPECT_TRUE(store_->incomes().AppendBlank().ok());
     store_->Income = {3, QDateTime(date, QTime(0, 0)), desc, Money::FromDouble(amount), folder, imported, archived};
     EXPECT_TRUE(store_->StoreIncome().ok());
-    const uint32_t recno = store_->inc5->RecNo();
+    const uint32_t recno = store_->incomes().RecNo();
     store_->CloseAll();
     return recno;
   }
@@ -44,7 +44,7 @@ class LedgerFixture : public DataDirFixture {
   // The record as the engine reads it back.
   IncomeRecord Read(uint32_t recno) {
     store_->OpenIncomes();
-    store_->inc5->Go(recno);
+    store_->incomes().Go(recno);
     store_->LoadIncome();
     IncomeRecord r = store_->Income;
     store_->CloseAll();
@@ -52,14 +52,14 @@ class LedgerFixture : public DataDirFixture {
   }
   bool Deleted(uint32_t recno) {
     store_->OpenIncomes();
-    store_->inc5->Go(recno);
-    const bool d = store_->inc5->Deleted();
+    store_->incomes().Go(recno);
+    const bool d = store_->incomes().Deleted();
     store_->CloseAll();
     return d;
   }
   uint32_t Count() {
     store_->OpenIncomes();
-    const uint32_t n = store_->inc5->RecCount();
+    const uint32_t n = store_->incomes().RecCount();
     store_->CloseAll();
     return n;
   }
@@ -68,17 +68,17 @@ class LedgerFixture : public DataDirFixture {
   uint32_t AddExpense(QDate date, int account, int folder, double amount, const QString& pay_to,
                       int check = 0, bool archived = false) {
     store_->OpenExpenses();
-    EXPECT_TRUE(store_->exp5->AppendBlank().ok());
+    EXPECT_TRUE(store_->expenses().AppendBlank().ok());
     store_->Expense = {QDateTime(date, QTime(0, 0)), check, account, folder, pay_to, Money::FromDouble(amount),
                        "memo", archived};
     EXPECT_TRUE(store_->StoreExpense().ok());
-    const uint32_t recno = store_->exp5->RecNo();
+    const uint32_t recno = store_->expenses().RecNo();
     store_->CloseAll();
     return recno;
   }
   ExpenseRecord ReadExpense(uint32_t recno) {
     store_->OpenExpenses();
-    store_->exp5->Go(recno);
+    store_->expenses().Go(recno);
     store_->LoadExpense();
     ExpenseRecord r = store_->Expense;
     store_->CloseAll();
@@ -86,14 +86,14 @@ class LedgerFixture : public DataDirFixture {
   }
   bool ExpenseDeleted(uint32_t recno) {
     store_->OpenExpenses();
-    store_->exp5->Go(recno);
-    const bool d = store_->exp5->Deleted();
+    store_->expenses().Go(recno);
+    const bool d = store_->expenses().Deleted();
     store_->CloseAll();
     return d;
   }
   uint32_t ExpenseCount() {
     store_->OpenExpenses();
-    const uint32_t n = store_->exp5->RecCount();
+    const uint32_t n = store_->expenses().RecCount();
     store_->CloseAll();
     return n;
   }

@@ -15,11 +15,11 @@ class EraseDataTest : public testing::DataDirFixture {
     AddAccounts(true, {1, 2});
     AddAccounts(false, {10});
     store_->OpenIncomes();
-    ASSERT_TRUE(store_->inc5->AppendBlank().ok());
+    ASSERT_TRUE(store_->incomes().AppendBlank().ok());
     store_->Income = {1, QDateTime(QDate(2026, 1, 1), QTime()), "x", Money::FromCents(100), 1, false, false};
     ASSERT_TRUE(store_->StoreIncome().ok());
     store_->OpenExpenses();
-    ASSERT_TRUE(store_->exp5->AppendBlank().ok());
+    ASSERT_TRUE(store_->expenses().AppendBlank().ok());
     store_->Expense.ExpDate = QDateTime(QDate(2026, 1, 1), QTime());
     ASSERT_TRUE(store_->StoreExpense().ok());
     store_->CloseAll();

@@ -12,7 +12,7 @@ class PackTablesTest : public testing::DataDirFixture {
   void AddIncomes(int n) {
     store_->OpenIncomes();
     for (int i = 1; i <= n; ++i) {
-      ASSERT_TRUE(store_->inc5->AppendBlank().ok());
+      ASSERT_TRUE(store_->incomes().AppendBlank().ok());
       store_->Income = {i % 3 + 1, QDateTime(QDate(2026, 1, i), QTime()), QString("Income %1").arg(i),
                         Money::FromCents(i * 1000), 1, false, false};
       ASSERT_TRUE(store_->StoreIncome().ok());
@@ -20,11 +20,12 @@ class PackTablesTest : public testing::DataDirFixture {
     store_->CloseAll();
   }
 
-  std::vector<QString> WalkIncomes(Tag* DataStore::*tag) {
+  std::vector<QString> WalkIncomes(Order order) {
     std::vector<QString> out;
     store_->OpenIncomes();
-    store_->inc5->SelectTag(store_.get()->*tag);
-    for (int r = store_->inc5->Top(); r != Table::kEndOfFile; r = store_->inc5->Skip(1)) {
+    RecordTable incomes = store_->incomes();
+    incomes.UseOrder(order);
+    for (Position p = incomes.Top(); p != Position::kEndOfFile; p = incomes.Skip(1)) {
       store_->LoadIncome();
       out.push_back(store_->Income.IncDesc.trimmed());
     }
@@ -36,19 +37,19 @@ class PackTablesTest : public testing::DataDirFixture {
 TEST_F(PackTablesTest, RemovesDeletedIncomeFromFileAndBothTags) {
   AddIncomes(5);
   store_->OpenIncomes();
-  store_->inc5->Go(2);
-  ASSERT_TRUE(store_->inc5->Delete().ok());
+  store_->incomes().Go(2);
+  ASSERT_TRUE(store_->incomes().Delete().ok());
   store_->CloseAll();
 
   PackTables(*store_);
 
   const std::vector<QString> want = {"Income 1", "Income 3", "Income 4", "Income 5"};
-  EXPECT_EQ(WalkIncomes(&DataStore::tag_inc_date), want);
-  auto by_account = WalkIncomes(&DataStore::tag_inc_acc);
+  EXPECT_EQ(WalkIncomes(Order::kByDate), want);
+  auto by_account = WalkIncomes(Order::kByAccount);
   std::sort(by_account.begin(), by_account.end());
   EXPECT_EQ(by_account, want);
   store_->OpenIncomes();
-  EXPECT_EQ(store_->inc5->RecCount(), 4u);
+  EXPECT_EQ(store_->incomes().RecCount(), 4u);
   store_->CloseAll();
 
   const std::vector<QString> progress = {"show:Packing Data Files", "10", "40", "50", "90", "95",
@@ -63,7 +64,7 @@ TEST_F(PackTablesTest, TableThatCannotBeOpenedIsSkipped) {
   ASSERT_EQ(std::remove(Path("FOLDER.dbf").c_str()), 0);
   PackTables(*store_);
   EXPECT_EQ(store_->engine().error_code(), 0);
-  EXPECT_EQ(WalkIncomes(&DataStore::tag_inc_date).size(), 2u);
+  EXPECT_EQ(WalkIncomes(Order::kByDate).size(), 2u);
   EXPECT_EQ(ui_.progress().back(), "hide");
 }
 

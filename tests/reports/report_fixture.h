@@ -36,9 +36,9 @@ class ReportFixture : public testing::DataDirFixture {
     } else {
       store_->OpenExpenseAccounts();
     }
-    Table* t = income ? store_->acci : store_->acc;
+    RecordTable t = income ? store_->income_accounts() : store_->expense_accounts();
     for (const AccountRecord& a : accounts) {
-      ASSERT_TRUE(t->AppendBlank().ok());
+      ASSERT_TRUE(t.AppendBlank().ok());
       (income ? store_->IncomeAccount : store_->ExpenseAccount) = a;
       ASSERT_TRUE((income ? store_->StoreIncomeAccount() : store_->StoreExpenseAccount()).ok());
     }

@@ -23,7 +23,7 @@ void DataDirFixture::SetUp() {
 void DataDirFixture::AddFolders(const std::vector<int>& numbers) {
   store_->OpenFolders();
   for (int n : numbers) {
-    ASSERT_TRUE(store_->folder->AppendBlank().ok());
+    ASSERT_TRUE(store_->folders().AppendBlank().ok());
     store_->Folder = {n, QString("Folder %1").arg(n)};
     ASSERT_TRUE(store_->StoreFolder().ok());
   }
@@ -36,10 +36,10 @@ void DataDirFixture::AddAccounts(bool income_chart, const std::vector<int>& numb
   } else {
     store_->OpenExpenseAccounts();
   }
-  Table* t = income_chart ? store_->acci : store_->acc;
+  RecordTable t = income_chart ? store_->income_accounts() : store_->expense_accounts();
   AccountRecord& r = income_chart ? store_->IncomeAccount : store_->ExpenseAccount;
   for (int n : numbers) {
-    ASSERT_TRUE(t->AppendBlank().ok());
+    ASSERT_TRUE(t.AppendBlank().ok());
     r = {n, QString("Account %1").arg(n), n % 2 == 0};
     ASSERT_TRUE((income_chart ? store_->StoreIncomeAccount() : store_->StoreExpenseAccount()).ok());
   }
