@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/instance_lock.h"
 #include "data/data_store.h"
 
 class QComboBox;
@@ -125,7 +124,6 @@ class MainWindow : public QMainWindow {
   DataStore& store_;
   AppState state_;
   QPrinter printer_;
-  InstanceLock instance_lock_;
   QTabWidget* pages_ = nullptr;
   ProgressBox* progress_ = nullptr;
   SetupPage* setup_ = nullptr;

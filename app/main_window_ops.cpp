@@ -80,7 +80,7 @@ bool MainWindow::StartUp() {
     return false;
   }
   const QString dir = QDir(QString::fromStdString(store_.directory())).absolutePath();
-  if (!instance_lock_.Acquire(dir)) {
+  if (!store_.LockDataDirectory()) {
     close_splash();
     ui.Inform("TARN Ledgerline is already running on the data files in " + dir +
               ", or another program (kprdata) is changing them.\r\nOnly one program may use a "

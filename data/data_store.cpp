@@ -78,6 +78,11 @@ bool DataStore::DataFilesPresent() {
   return true;
 }
 
+bool DataStore::LockDataDirectory() {
+  if (directory_lock_) return true;
+  return engine_.fs()->LockDirectory(directory(), &directory_lock_).ok();
+}
+
 void DataStore::OpenFailure(const QString& file) {
   ui_->Inform("Unable to open file " + file + "\nProgram will now terminate.");
   engine_.Exit("Unable to open file " + Utf8(file) +

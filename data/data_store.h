@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ class DataStore {
 
   // True when the six tables exist in the data directory.
   bool DataFilesPresent();
+
+  // Takes the data directory's lock for the rest of the run (see
+  // FileSystem::LockDirectory): false when another program holds it, so a
+  // second copy of the program, or kprdata writing, keeps out.
+  bool LockDataDirectory();
 
   bool OpenIncomes();
   bool OpenExpenses();
@@ -160,6 +166,7 @@ class DataStore {
 
   Engine engine_;
   UiServices* ui_;
+  std::unique_ptr<FileLock> directory_lock_;
 };
 
 }  // namespace kpr

@@ -14,7 +14,6 @@
 
 #include "forms/field_check.h"
 #include "forms/form_buttons.h"
-#include "engine/status.h"
 #include "text/money.h"
 
 class QComboBox;

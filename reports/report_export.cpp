@@ -1,10 +1,10 @@
 #include "reports/report_export.h"
+#include "text/amount_text.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "engine/codepage.h"
 
 namespace kpr {
 
@@ -32,8 +32,7 @@ QString ExportLine(const ReportDocument& doc, int line, ExportLayout layout) {
 QByteArray ExportBytes(const ReportDocument& doc, ExportLayout layout) {
   QByteArray bytes;
   for (int line = 0; line <= doc.LastLine(); ++line) {
-    const std::string text = Utf8ToCp1252(ExportLine(doc, line, layout).toStdString());
-    bytes.append(text.data(), static_cast<qsizetype>(text.size()));
+    bytes.append(ToWindows1252(ExportLine(doc, line, layout)));
     bytes.append("\r\n");
   }
   return bytes;

@@ -213,4 +213,9 @@ int TextToInteger(const QString& text) {
   return n;
 }
 
+QByteArray ToWindows1252(const QString& text) {
+  const std::string bytes = Utf8ToCp1252(text.toStdString());
+  return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 }  // namespace kpr

@@ -57,4 +57,8 @@ QString PadNumber(qint64 n, int width);
 // most the first 60. (c_str() gives the zero-terminated form.)
 std::string SeekKey(const QString& text);
 
+// The text in Windows-1252, the code page of the tables and of exported
+// reports; characters it lacks become '?'.
+QByteArray ToWindows1252(const QString& text);
+
 }  // namespace kpr
