@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QPageSetupDialog>
 #include <QMessageBox>
 
 namespace kpr {
@@ -44,5 +46,17 @@ QString DialogUiServices::ChooseDirectory(const QString& caption, const QString&
 }
 
 int DialogUiServices::RunModal(QDialog* form) { return form->exec(); }
+
+bool DialogUiServices::ChooseFont(QFont* font, const QString& caption) {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, *font, parent_, caption);
+  if (ok) *font = chosen;
+  return ok;
+}
+
+void DialogUiServices::SetUpPage(QPrinter* printer) {
+  QPageSetupDialog dialog(printer, parent_);
+  dialog.exec();
+}
 
 }  // namespace kpr

@@ -26,6 +26,8 @@ class DialogUiServices final : public UiServices {
   QString ChooseSaveFile(const QString& caption, const QString& filter) override;
   QString ChooseDirectory(const QString& caption, const QString& start) override;
   int RunModal(QDialog* form) override;
+  bool ChooseFont(QFont* font, const QString& caption) override;
+  void SetUpPage(QPrinter* printer) override;
 
  private:
   QPointer<QWidget> parent_;

@@ -243,7 +243,7 @@ void MainWindow::EraseDataClicked() {
 void MainWindow::ShowAbout() {
   state_.SplashMode = false;
   about_->SetSplashMode(false);
-  about_->exec();
+  store_.ui().RunModal(about_);
 }
 
 void MainWindow::ShowHelp(const QString& topic) {

@@ -1,12 +1,10 @@
 #include "app/setup_page.h"
 
 #include <QEvent>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -26,16 +24,6 @@ int SetupPage::DaysInMonth(int month) {
 
 SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidget* parent)
     : QWidget(parent), store_(store), state_(state), printer_(printer) {
-  choose_font = [this](const QFont& preset) {
-    bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, preset, this, "Report Font");
-    return ok ? f : preset;  // a cancelled dialog leaves its preset
-  };
-  setup_printer = [this](QPrinter* p) {
-    QPageSetupDialog dialog(p, this);
-    dialog.exec();
-  };
-
   auto* font_button = new QPushButton("Report Font", this);
   font_button->setObjectName("BtnFont");
   font_button->setToolTip("Change font used in reports.");
@@ -139,7 +127,8 @@ void SetupPage::StoreSettings() {
 }
 
 void SetupPage::FontClicked() {
-  state_.ReportFont = choose_font(state_.ReportFont);
+  // A cancelled dialog leaves its preset.
+  store_.ui().ChooseFont(&state_.ReportFont, "Report Font");
   RefreshFontLine();
   store_.Settings.FontName = state_.ReportFont.family();
   store_.Settings.FontSize = state_.ReportFont.pointSize() > 0
@@ -149,7 +138,7 @@ void SetupPage::FontClicked() {
 }
 
 void SetupPage::PageSetupClicked() {
-  if (printer_ != nullptr) setup_printer(printer_);
+  if (printer_ != nullptr) store_.ui().SetUpPage(printer_);
   RefreshPageSetupLine();
 }
 

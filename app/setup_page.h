@@ -36,10 +36,6 @@ class SetupPage : public QWidget {
   bool MonthLeft();
   bool DayLeft();
 
-  // Seams for tests: the font dialog and the printer setup dialog.
-  std::function<QFont(const QFont&)> choose_font;
-  std::function<void(QPrinter*)> setup_printer;
-
   QString FontLine() const;
   QString PageSetupLine() const;
 

@@ -9,6 +9,8 @@
 #include <QString>
 
 class QDialog;
+class QFont;
+class QPrinter;
 
 namespace kpr {
 
@@ -34,6 +36,12 @@ class UiServices {
 
   // Runs a form modally and returns its result code.
   virtual int RunModal(QDialog* form) = 0;
+
+  // The font dialog, starting from *font: true when the user chose a font
+  // (it is in *font), false when the dialog was cancelled (*font unchanged).
+  virtual bool ChooseFont(QFont* font, const QString& caption) = 0;
+  // The page setup dialog for printer, which it changes when accepted.
+  virtual void SetUpPage(QPrinter* printer) = 0;
 
   void Inform(const QString& text) { Message(Kind::kInformation, Buttons::kOk, text); }
   void Warn(const QString& text) { Message(Kind::kWarning, Buttons::kOk, text); }

@@ -15,6 +15,8 @@ class ConsoleUi : public UiServices {
   QString ChooseSaveFile(const QString&, const QString&) override { return {}; }
   QString ChooseDirectory(const QString&, const QString&) override { return {}; }
   int RunModal(QDialog*) override { return 0; }
+  bool ChooseFont(QFont*, const QString&) override { return false; }
+  void SetUpPage(QPrinter*) override {}
 };
 
 }  // namespace kpr

@@ -121,12 +121,15 @@ TEST_F(SetupPageTest, FontDialogStoresItsFontEvenWhenCancelled) {
   Save(3, 1, "", 0);
   Reload();
   auto page = MakePage();
-  page->choose_font = [](const QFont& preset) { return preset; };  // cancelled
+  ui_.OnChooseFont([](QFont*) { return false; });  // cancelled
   page->FontClicked();
   EXPECT_EQ(Stored().FontName.trimmed(), "DejaVu Sans");
   EXPECT_EQ(Stored().FontSize, 9);
   EXPECT_EQ(Stored().FyMonth, 3) << "the other settings are written as they are";
-  page->choose_font = [](const QFont&) { return QFont("Courier New", 14); };
+  ui_.OnChooseFont([](QFont* font) {
+    *font = QFont("Courier New", 14);
+    return true;
+  });
   page->FontClicked();
   EXPECT_EQ(Stored().FontName.trimmed(), "Courier New");
   EXPECT_EQ(Stored().FontSize, 14);

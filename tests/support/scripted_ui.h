@@ -27,6 +27,11 @@ class ScriptedUi final : public UiServices {
   // (not shown) and returns its result code.
   void OnModal(std::function<int(QDialog*)> fn) { modals_.push_back(std::move(fn)); }
   bool modals_left() const { return !modals_.empty(); }
+  // What the font dialog does: fn gets the preset font and returns true
+  // with a font chosen in it. Unscripted, it is cancelled.
+  void OnChooseFont(std::function<bool(QFont*)> fn) { choose_font_ = std::move(fn); }
+  // Page setup dialogs shown so far.
+  int page_setups() const { return page_setups_; }
 
   bool Message(Kind kind, Buttons buttons, const QString& text) override;
   void ShowProgress(bool visible, const QString& caption) override;
@@ -35,6 +40,10 @@ class ScriptedUi final : public UiServices {
   QString ChooseSaveFile(const QString& caption, const QString& filter) override;
   QString ChooseDirectory(const QString& caption, const QString& start) override;
   int RunModal(QDialog* form) override;
+  bool ChooseFont(QFont* font, const QString&) override {
+    return choose_font_ ? choose_font_(font) : false;
+  }
+  void SetUpPage(QPrinter*) override { ++page_setups_; }
 
   const std::vector<Shown>& shown() const { return shown_; }
   // Texts of the messages shown, in order.
@@ -51,6 +60,8 @@ class ScriptedUi final : public UiServices {
   std::vector<Shown> shown_;
   std::vector<QString> progress_;
   bool progress_visible_ = false;
+  std::function<bool(QFont*)> choose_font_;
+  int page_setups_ = 0;
 };
 
 }  // namespace kpr::testing
