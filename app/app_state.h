@@ -28,16 +28,4 @@ struct AppState {
   QFont ReportFont;
 };
 
-// The pick-and-edit loop: a pick list and an edit form in turn until the
-// pick list sets the selection code negative. The pick list sets the code to
-// a record number, 0 for a new record or -1 to leave.
-template <typename Pick, typename Edit>
-void RunPickEditLoop(int& code, Pick&& show_pick, Edit&& show_edit) {
-  code = 0;
-  do {
-    show_pick();
-    if (code >= 0) show_edit();
-  } while (code >= 0);
-}
-
 }  // namespace kpr

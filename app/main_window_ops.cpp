@@ -16,9 +16,11 @@
 #include "app/progress_box.h"
 #include "classify/account_chart.h"
 #include "classify/account_form.h"
+#include "classify/classify_loops.h"
 #include "classify/folder_form.h"
 #include "classify/pick_account_form.h"
 #include "classify/pick_folder_form.h"
+#include "ledger/entry_loops.h"
 #include "ledger/expense_form.h"
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"
@@ -177,41 +179,24 @@ bool MainWindow::RangeLeft(QLineEdit* edit) {
 }
 
 void MainWindow::FoldersClicked() {
-  RunOperation([this] {
-    if (!store_.OpenFolders()) return;
-    RunPickEditLoop(
-        state_.SelFolder, [this] { store_.ui().RunModal(pick_fol_); },
-        [this] { store_.ui().RunModal(folder_form_); });
-  });
+  RunOperation([this] { EditFolders(store_, state_.SelFolder, pick_fol_, folder_form_); });
   state_.RefillFolderBox = true;
   update();
 }
 
 void MainWindow::IncomeClicked() {
-  RunOperation([this] {
-    if (!store_.OpenIncomes() || !store_.OpenFolders() || !store_.OpenIncomeAccounts()) return;
-    RunPickEditLoop(
-        state_.SelIncome, [this] { store_.ui().RunModal(pick_inc_); },
-        [this] { store_.ui().RunModal(income_form_); });
-  });
+  RunOperation([this] { EditIncomes(store_, state_.SelIncome, pick_inc_, income_form_); });
 }
 
 void MainWindow::ExpenseClicked() {
-  RunOperation([this] {
-    if (!store_.OpenExpenses() || !store_.OpenFolders() || !store_.OpenExpenseAccounts()) return;
-    RunPickEditLoop(
-        state_.SelExpense, [this] { store_.ui().RunModal(pick_exp_); },
-        [this] { store_.ui().RunModal(expense_form_); });
-  });
+  RunOperation([this] { EditExpenses(store_, state_.SelExpense, pick_exp_, expense_form_); });
 }
 
 void MainWindow::AccountsClicked(AccountKind kind) {
   RunOperation([this, kind] {
-    if (!AccountChart(kind).Open(store_)) return;
+    // The forms read the chart from the state on every show.
     state_.AccountKind = kind;
-    RunPickEditLoop(
-        state_.SelAccount, [this] { store_.ui().RunModal(pick_acc_); },
-        [this] { store_.ui().RunModal(account_form_); });
+    EditAccounts(store_, kind, state_.SelAccount, pick_acc_, account_form_);
   });
 }
 
