@@ -83,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, NextFolderNumberTest,
                          ::testing::Values(NextFolderCase{{1, 2, 4}, 3},
                                            NextFolderCase{{1, 2, 3}, 4}, NextFolderCase{{}, 1},
                                            NextFolderCase{{2, 3}, 1},
-                                           NextFolderCase{{4, 1, 2}, 3}));
+                                           NextFolderCase{{4, 1, 2}, 3}),
+                         [](const ::testing::TestParamInfo<NextFolderCase>& info) {
+                           std::string name = "Folders";
+                           for (int n : info.param.folders) name += "_" + std::to_string(n);
+                           return info.param.folders.empty() ? std::string("NoFolders") : name;
+                         });
 
 TEST_F(DataStoreTest, DeletedFolderIsNeverReachedThroughItsTag) {
   AddFolders({1, 2, 3});

@@ -68,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"INC5", 1}, {"EXP5", 1}, {"ACCI", 2}, {"ACC", 1}, {"FOLDER", 2}}},
         EraseCase{{true, true, false, false, true},
                   {kInc, kExp, kIncAcc, kExpAcc, kFol},
-                  {{"INC5", 0}, {"EXP5", 0}, {"ACCI", 2}, {"ACC", 1}, {"FOLDER", 0}}}));
+                  {{"INC5", 0}, {"EXP5", 0}, {"ACCI", 2}, {"ACC", 1}, {"FOLDER", 0}}}),
+    // Named by the answers given: Y for OK, N for Cancel.
+    [](const ::testing::TestParamInfo<EraseCase>& info) {
+      std::string name;
+      for (bool a : info.param.answers) name += a ? 'Y' : 'N';
+      return name;
+    });
 
 }  // namespace
 }  // namespace kpr
