@@ -107,9 +107,8 @@ void PickListForm::set_current_row(int row) {
 void PickListForm::PickRow() {
   const int row = current_row();
   if (row < 0 || row >= model_->rowCount()) return;
-  bool ok = false;
-  const int recno = model_->row(row).last().toInt(&ok);
-  selection_ = ok ? recno : 0;
+  const QVariant recno = model_->data(model_->index(row, 0), Qt::UserRole);
+  selection_ = recno.isValid() ? recno.toInt() : 0;
   accept();
 }
 

@@ -46,7 +46,13 @@ int PickListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant PickListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  if (!index.isValid()) return {};
+  if (role == Qt::UserRole) {
+    bool ok = false;
+    const int recno = row(index.row()).last().toInt(&ok);
+    return ok ? QVariant(recno) : QVariant();
+  }
+  if (role != Qt::DisplayRole) return {};
   return row(index.row()).value(index.column());
 }
 

@@ -1,5 +1,6 @@
 // The rows of a pick list: text cells by column, the last column holding the
-// row's record number. Rows are kept in one vector, or made on demand by a
+// row's record number, which the model also gives as Qt::UserRole of every
+// cell (the record the row stands for). Rows are kept in one vector, or made on demand by a
 // source function, and handed to the view as it asks for them, so a list of
 // any length opens at once.
 #pragma once
