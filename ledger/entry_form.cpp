@@ -10,7 +10,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "classify/definition_form.h"
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
 #include "data/data_store.h"

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include "classify/definition_form.h"
 #include "text/amount_text.h"
 #include "text/clock.h"
 #include "text/conversion_error.h"
