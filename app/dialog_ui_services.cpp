@@ -9,18 +9,26 @@
 
 namespace kpr {
 
+void DialogUiServices::SetUpMessageBox(QMessageBox* box, Kind kind, Buttons buttons,
+                                       const QString& text) {
+  box->setWindowTitle(QApplication::applicationName());
+  box->setText(text);
+  // A plain question (not a warning) shows the question mark.
+  const bool question = buttons != Buttons::kOk;
+  box->setIcon(kind == Kind::kWarning ? QMessageBox::Warning
+               : kind == Kind::kError ? QMessageBox::Critical
+               : question             ? QMessageBox::Question
+                                      : QMessageBox::Information);
+  switch (buttons) {
+    case Buttons::kOk: box->setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::kOkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::kYesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+  }
+}
+
 bool DialogUiServices::Message(Kind kind, Buttons buttons, const QString& text) {
   QMessageBox box(parent_);
-  box.setWindowTitle(QApplication::applicationName());
-  box.setText(text);
-  box.setIcon(kind == Kind::kWarning ? QMessageBox::Warning
-              : kind == Kind::kError ? QMessageBox::Critical
-                                     : QMessageBox::Information);
-  switch (buttons) {
-    case Buttons::kOk: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case Buttons::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-  }
+  SetUpMessageBox(&box, kind, buttons, text);
   const int answer = box.exec();
   return answer == QMessageBox::Ok || answer == QMessageBox::Yes;
 }

@@ -2,6 +2,7 @@
 // dialogs, and the main window's progress box.
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +21,8 @@ class DialogUiServices final : public UiServices {
   void set_progress(ProgressBox* progress) { progress_ = progress; }
 
   bool Message(Kind kind, Buttons buttons, const QString& text) override;
+  // Caption, text, icon and buttons of the box Message shows.
+  static void SetUpMessageBox(QMessageBox* box, Kind kind, Buttons buttons, const QString& text);
   void ShowProgress(bool visible, const QString& caption) override;
   void SetProgress(int position) override;
   QString ChooseOpenFile(const QString& caption, const QString& filter) override;

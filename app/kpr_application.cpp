@@ -4,9 +4,14 @@
 
 namespace kpr {
 
+void SetProgramNames() {
+  QApplication::setApplicationName("KPR");
+  QApplication::setApplicationVersion("1.06");
+  QApplication::setApplicationDisplayName(QString(""));
+}
+
 KprApplication::KprApplication(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName("KPR");
-  setApplicationDisplayName("KPR");
+  SetProgramNames();
 }
 
 bool KprApplication::notify(QObject* receiver, QEvent* event) {

@@ -8,6 +8,11 @@
 
 namespace kpr {
 
+// The application's name and version; the display name is left empty so
+// that window captions show exactly as set (Qt appends a display name to
+// every title that does not contain it).
+void SetProgramNames();
+
 class KprApplication : public QApplication {
  public:
   KprApplication(int& argc, char** argv);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/about_box.h"
+#include "app/kpr_application.h"
 #include "app/progress_box.h"
 #include "text/clock.h"
 #include "text/locale_formats.h"
@@ -84,6 +85,17 @@ TEST_F(MainWindowTest, CaptionCarriesTheBusinessName) {
   EXPECT_EQ(w.windowTitle(), "TARN Ledgerline 1.06 - Harbor Lights");
   EXPECT_FALSE(w.state().SplashMode);
   EXPECT_TRUE(store_->engine().tables().empty()) << "no table stays open";
+}
+
+// The window system shows a caption exactly as set only while the
+// application's display name is empty: Qt appends it to every title that
+// does not already contain it (" — KPR" on X11).
+TEST_F(MainWindowTest, CaptionsAreShownWithoutAnApplicationSuffix) {
+  SetProgramNames();
+  EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty());
+  EXPECT_EQ(QGuiApplication::applicationName(), "KPR");
+  MainWindow& w = Start();
+  EXPECT_EQ(w.about_box()->windowTitle(), "About TARN Ledgerline 1.06");
 }
 
 TEST_F(MainWindowTest, MissingTableStopsWithTheMessageAndCreatesNothing) {
