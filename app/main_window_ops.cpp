@@ -169,12 +169,16 @@ void MainWindow::RangeTextChanged(QLineEdit* edit) {
 }
 
 bool MainWindow::RangeLeft(QLineEdit* edit) {
+  QDateTime& in_use = edit == range_from_ ? state_.ReportFrom : state_.ReportThrough;
   QString text = edit->text();
-  if (!ValidDate(&text, store_.ui())) return false;
-  edit->setText(text);
-  if (auto date = LocaleFormats::TextToDate(text)) {
-    (edit == range_from_ ? state_.ReportFrom : state_.ReportThrough) = QDateTime(*date, QTime(0, 0));
+  if (!ValidDate(&text, store_.ui())) {
+    // The field shows the date still in use, whichever way it was left (by
+    // Tab the focus comes back to it; by a click on another page it may not).
+    edit->setText(LocaleFormats::DateToText(in_use.date()));
+    return false;
   }
+  edit->setText(text);
+  if (auto date = LocaleFormats::TextToDate(text)) in_use = QDateTime(*date, QTime(0, 0));
   return true;
 }
 

@@ -179,6 +179,8 @@ TEST_F(MainWindowTest, InvalidReportDateIsRefusedAndTheRangeKept) {
   EXPECT_FALSE(w.RangeLeft(from));
   EXPECT_EQ(ui_.texts(), std::vector<QString>{"Invalid Date Entered"});
   EXPECT_EQ(w.state().ReportFrom, before);
+  // What is shown is what is in use, however the field was left.
+  EXPECT_EQ(from->text(), LocaleFormats::DateToText(before.date()));
   from->setText("03/07/27");
   EXPECT_TRUE(w.RangeLeft(from));
   EXPECT_EQ(w.state().ReportFrom.date(), QDate(2027, 3, 7));
