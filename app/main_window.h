@@ -101,6 +101,8 @@ class MainWindow : public QMainWindow {
 
  private:
   void ShowSplash();
+  // The folder number of an item of the Default Folder box (-1: none).
+  int FolderNumberOf(int index) const;
   struct ButtonSpec {
     const char* name;
     const char* icon;

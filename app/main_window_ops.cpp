@@ -149,17 +149,28 @@ void MainWindow::RefillFolderBoxIfNeeded() {
       if (t.Deleted()) continue;
       folder_box_->addItem(t.Text(store_.fol_f.FolNo) + " - " + t.Text(store_.fol_f.FolName));
     }
-    if (static_cast<int>(t.RecCount()) < state_.FolderBoxIndex) state_.FolderBoxIndex = 0;
     t.Close();
-    folder_box_->setCurrentIndex(
-        state_.FolderBoxIndex < folder_box_->count() ? state_.FolderBoxIndex : 0);
+    // The Default Folder stays chosen where it still exists, wherever the
+    // refill put it; a folder that is gone leaves no default, so the lists
+    // and new records never use a folder that does not exist.
+    int index = 0;
+    for (int i = 1; i < folder_box_->count(); ++i) {
+      if (FolderNumberOf(i) == state_.DefaultFolder) index = i;
+    }
+    state_.FolderBoxIndex = index;
+    state_.DefaultFolder = FolderNumberOf(index);
+    folder_box_->setCurrentIndex(index);
   });
   setFocus();
 }
 
+int MainWindow::FolderNumberOf(int index) const {
+  return folder_box_->itemText(index).left(4).trimmed().toInt();
+}
+
 void MainWindow::FolderChosen(int index) {
   state_.FolderBoxIndex = index;
-  state_.DefaultFolder = folder_box_->itemText(index).left(4).trimmed().toInt();
+  state_.DefaultFolder = FolderNumberOf(index);
 }
 
 void MainWindow::RangeTextChanged(QLineEdit* edit) {

@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, TypingIntoTheFolderBoxChangesNothing) {
   EXPECT_EQ(w.state().DefaultFolder, -1);
 }
 
-TEST_F(MainWindowTest, EraseAllLeavesOnlyNoDefaultButKeepsTheDefaultFolder) {
+TEST_F(MainWindowTest, EraseAllLeavesOnlyNoDefaultAndNoDefaultFolder) {
   AddFolders({1, 2});
   MainWindow& w = Start();
   w.RefillFolderBoxIfNeeded();
@@ -168,7 +168,32 @@ TEST_F(MainWindowTest, EraseAllLeavesOnlyNoDefaultButKeepsTheDefaultFolder) {
   w.RefillFolderBoxIfNeeded();
   EXPECT_EQ(FolderItems(), QStringList{"  -1 - No Default"});
   EXPECT_EQ(Find<QComboBox>("FolderCBox")->currentIndex(), 0);
+  EXPECT_EQ(w.state().DefaultFolder, -1) << "folder 2 is gone: no list may filter by it";
+}
+
+// After a refill the box shows the Default Folder by its number wherever it
+// now stands, and shows "No Default" (with no default in use) when it is gone.
+TEST_F(MainWindowTest, DefaultFolderFollowsItsFolderAcrossARefill) {
+  AddFolders({1, 2, 3});
+  MainWindow& w = Start();
+  w.RefillFolderBoxIfNeeded();
+  w.FolderChosen(2);  // folder 2
+  ASSERT_EQ(w.state().DefaultFolder, 2);
+  auto delete_folder = [&](uint32_t recno) {
+    store_->OpenFolders();
+    store_->folders().Go(recno);
+    ASSERT_TRUE(store_->folders().Delete().ok());
+    store_->CloseAll();
+    w.state().RefillFolderBox = true;
+    w.RefillFolderBoxIfNeeded();
+  };
+  delete_folder(1);  // folder 1: folder 2 moves up a place
+  auto* box = Find<QComboBox>("FolderCBox");
+  EXPECT_EQ(box->currentText().left(4), "   2");
   EXPECT_EQ(w.state().DefaultFolder, 2);
+  delete_folder(2);  // folder 2 itself
+  EXPECT_EQ(box->currentIndex(), 0);
+  EXPECT_EQ(w.state().DefaultFolder, -1);
 }
 
 TEST_F(MainWindowTest, InvalidReportDateIsRefusedAndTheRangeKept) {
