@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -61,6 +62,9 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
   row->addWidget(area_, 1);
   row->addWidget(scroll_);
   layout->addLayout(row, 1);
+  // Without a window manager to maximize it, the window takes the screen's
+  // free area itself rather than opening at its minimum size.
+  if (const QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
   setWindowState(Qt::WindowMaximized);
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QScrollBar>
 
@@ -131,6 +132,17 @@ TEST_F(ReportRenderTest, ViewerScrollBarOnlyWhenLinesDoNotFit) {
     }
     viewer.close();
   }
+}
+
+// With no window manager to maximize it, the viewer still fills the screen's
+// free area instead of opening at its minimum size.
+TEST_F(ReportRenderTest, ViewerTakesTheScreensFreeAreaItself) {
+  ReportDocument doc(40, 3, 60);
+  doc.NewLine();
+  ReportViewer viewer(doc, Font(10), nullptr, ui_);
+  ASSERT_NE(viewer.screen(), nullptr);
+  EXPECT_EQ(viewer.geometry(), viewer.screen()->availableGeometry());
+  EXPECT_TRUE(viewer.windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(ReportRenderTest, ViewerFontShrinksToFitButNotBelowEightPoints) {
