@@ -25,10 +25,11 @@ using testing::SourceDir;
 
 bool HaveXBaseIndex() { return std::system("perl -MXBase::Index -e 1 >/dev/null 2>&1") == 0; }
 
-// Items of an index file as ntx_dump.pl prints them.
+// Items of an index file as ntx_dump.pl prints them on its standard output.
+// Its standard error (Perl's warnings, a locale it cannot set) goes to the
+// test log, never into the items.
 bool DumpWithPerl(const std::string& path, std::vector<Item>* items) {
-  const std::string command =
-      "perl '" + SourceDir() + "/tests/engine/ntx_dump.pl' '" + path + "' 2>&1";
+  const std::string command = "perl '" + SourceDir() + "/tests/engine/ntx_dump.pl' '" + path + "'";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return false;
   std::string out;
