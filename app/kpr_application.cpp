@@ -1,5 +1,7 @@
 #include "app/kpr_application.h"
 
+#include <QIcon>
+
 #include "app/guarded.h"
 
 namespace kpr {
@@ -12,6 +14,7 @@ void SetProgramNames() {
 
 KprApplication::KprApplication(int& argc, char** argv) : QApplication(argc, argv) {
   SetProgramNames();
+  setWindowIcon(QIcon(":/icons/about.svg"));
 }
 
 bool KprApplication::notify(QObject* receiver, QEvent* event) {
