@@ -153,6 +153,7 @@ QWidget* MainWindow::BuildIncomeExpensePage() {
   folder_box_->installEventFilter(this);
   connect(folder_box_, QOverload<int>::of(&QComboBox::activated), this, &MainWindow::FolderChosen);
   auto* label = new QLabel("Default Folder", page);
+  label->setBuddy(folder_box_);
   auto* box = new QWidget(page);
   auto* box_layout = new QVBoxLayout(box);
   box_layout->setContentsMargins(0, 0, 0, 0);
@@ -194,8 +195,11 @@ QWidget* MainWindow::BuildReportPage() {
     range_check->Watch(e, [this, e] { return RangeLeft(e); });
     connect(e, &QLineEdit::textChanged, this, [this, e] { RangeTextChanged(e); });
   }
-  grid->addWidget(Row(page, {new QLabel("Report From:", page), range_from_,
-                             new QLabel("Through:", page), range_through_}),
+  auto* from_label = new QLabel("Report From:", page);
+  from_label->setBuddy(range_from_);
+  auto* through_label = new QLabel("Through:", page);
+  through_label->setBuddy(range_through_);
+  grid->addWidget(Row(page, {from_label, range_from_, through_label, range_through_}),
                   1, 0, 1, 4);
   grid->setColumnStretch(4, 1);
   grid->setRowStretch(2, 1);

@@ -14,6 +14,9 @@ QToolButton* MakePictureButton(QWidget* parent, const QString& object_name, cons
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   b->setAutoRaise(true);
   b->setToolTip(hint);
+  // What a screen reader says: the name under the picture, then the hint.
+  b->setAccessibleName(label);
+  b->setAccessibleDescription(hint);
   b->setMinimumWidth(92);
   return b;
 }

@@ -48,9 +48,13 @@ SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidg
   day_->setInputMask("00; ");
   day_->setMaximumWidth(48);
   auto* box_layout = new QGridLayout(box);
-  box_layout->addWidget(new QLabel("Start Month:", box), 0, 0);
+  auto* month_label = new QLabel("Start Month:", box);
+  month_label->setBuddy(month_);
+  auto* day_label = new QLabel("Start Day:", box);
+  day_label->setBuddy(day_);
+  box_layout->addWidget(month_label, 0, 0);
   box_layout->addWidget(month_, 0, 1);
-  box_layout->addWidget(new QLabel("Start Day:", box), 1, 0);
+  box_layout->addWidget(day_label, 1, 0);
   box_layout->addWidget(day_, 1, 1);
   box_layout->setColumnStretch(2, 1);
   auto* check = new FieldCheck(this);

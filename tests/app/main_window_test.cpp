@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -96,6 +97,26 @@ TEST_F(MainWindowTest, CaptionsAreShownWithoutAnApplicationSuffix) {
   EXPECT_EQ(QGuiApplication::applicationName(), "KPR");
   MainWindow& w = Start();
   EXPECT_EQ(w.about_box()->windowTitle(), "About TARN Ledgerline 1.06");
+}
+
+// A screen reader reads each field with its label and each picture button
+// by the name under its picture.
+TEST_F(MainWindowTest, LabelsHaveTheirFieldsAndPictureButtonsTheirNames) {
+  MainWindow& w = Start();
+  for (QLabel* label : w.findChildren<QLabel*>()) {
+    const QString text = label->text();
+    const bool field_label = text.endsWith(':') || text == "Default Folder";
+    if (!field_label) continue;  // pictures and read-only lines
+    EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+  }
+  int buttons = 0;
+  for (QToolButton* b : w.findChildren<QToolButton*>()) {
+    if (!b->objectName().startsWith("Btn")) continue;
+    ++buttons;
+    EXPECT_FALSE(b->accessibleName().isEmpty()) << b->objectName().toStdString();
+    EXPECT_EQ(b->accessibleName(), b->text()) << b->objectName().toStdString();
+  }
+  EXPECT_GT(buttons, 10);
 }
 
 TEST_F(MainWindowTest, MissingTableStopsWithTheMessageAndCreatesNothing) {
