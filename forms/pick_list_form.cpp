@@ -29,6 +29,8 @@ PickListForm::PickListForm(const QString& object_name, const QString& caption, Q
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the grid for the buttons instead of walking its cells.
+  grid_->setTabKeyNavigation(false);
   grid_->verticalHeader()->hide();
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->horizontalHeader()->setHighlightSections(false);
@@ -48,6 +50,7 @@ PickListForm::PickListForm(const QString& object_name, const QString& caption, Q
   grid_->installEventFilter(this);
   connect(grid_, &QTableView::doubleClicked, this, [this] { PickRow(); });
 
+  // Made after the grid, so that Tab goes from the grid to Select, New, Exit.
   select_ = new QPushButton("Select", this);
   add_ = new QPushButton("New", this);
   exit_ = new QPushButton("Exit", this);
@@ -121,6 +124,8 @@ void PickListForm::BtnExitClick() {
   selection_ = -1;
   accept();
 }
+
+void PickListForm::reject() { BtnExitClick(); }
 
 void PickListForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -1,7 +1,9 @@
 // A pick list of the pick-and-edit loop: a grid of rows, Select, New and
 // Exit. It talks to the loop only through the selection code it is given:
 // a chosen row sets it to the row's record number (the hidden last column),
-// New to 0, Exit to -1; the window's close box leaves it unchanged.
+// New to 0, Exit to -1. Escape and the close box are Exit, so the keyboard
+// always has a way out of the loop. The grid is one tab stop (the arrows
+// move within it, Enter picks its row).
 #pragma once
 
 #include <QDialog>
@@ -49,6 +51,8 @@ class PickListForm : public QDialog {
   void PickRow();  // BtnSelect, double click, Enter in the grid
   void BtnNewClick();
   void BtnExitClick();
+  // Escape, the close box and any other dismissal: the same as Exit.
+  void reject() override;
 
  protected:
   // The buttons' object names, when they are not BtnSelect, BtnNew, BtnExit.

@@ -84,17 +84,18 @@ TEST_F(ClassifyLoopTest, IncomeAccountLoopAddsAnAccountAndListsItAsCurrentRow) {
   ExpectConsistent();
 }
 
-TEST_F(ClassifyLoopTest, ClosingThePickListGoesOnWithThePreviousCodeAndCancelChangesNothing) {
+TEST_F(ClassifyLoopTest, CancelChangesNothingAndClosingThePickListEndsTheLoop) {
   AddAccounts(false, {4});
   MainWindow& w = Start();
-  Next<PickAccountForm>([](PickAccountForm& p) { p.reject(); });  // code stays 0: a new account
+  Next<PickAccountForm>([](PickAccountForm& p) { p.BtnNewClick(); });
   Next<AccountForm>([](AccountForm& f) {
     f.number_edit()->setText("9");
     f.BtnCancelClick();
   });
-  Next<PickAccountForm>([](PickAccountForm& p) { p.BtnExitClick(); });
+  Next<PickAccountForm>([](PickAccountForm& p) { p.reject(); });  // no new account form follows
+  Next<AccountForm>([](AccountForm&) { ADD_FAILURE() << "the loop went on"; });
   w.AccountsEClicked();
-  EXPECT_FALSE(ui_.modals_left());
+  EXPECT_TRUE(ui_.modals_left());
   EXPECT_EQ(w.state().AccountKind, AccountKind::kExpense);
   EXPECT_EQ(Classes("E"), (std::vector<Class>{{4, "Account 4"}}));
   ExpectConsistent();

@@ -98,14 +98,15 @@ TEST_F(PickListTest, ExpenseChartHeadsItsFlagColumnDeductAndShowsNo) {
   EXPECT_EQ(Rows(form), (std::vector<QStringList>{{"1", "Account 1", "No", "1"}}));
 }
 
-TEST_F(PickListTest, TheCloseBoxLeavesTheSelectionCode) {
+// Escape and the close box reject the dialog.
+TEST_F(PickListTest, RejectingTheListIsExit) {
   AddFolders({1, 2});
   store_->OpenFolders();
   int selection = 2;
   PickFolderForm form(*store_, selection);
   form.FormShow();
   form.reject();
-  EXPECT_EQ(selection, 2);
+  EXPECT_EQ(selection, -1);
 }
 
 TEST_F(PickListTest, ALargeFolderListOpensWithEveryRow) {
