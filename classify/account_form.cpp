@@ -1,7 +1,6 @@
 #include "classify/account_form.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -22,7 +21,7 @@ AccountForm::AccountForm(DataStore& store, int& selection, const AccountKind& ac
       account_kind_(account_kind) {
   check_ = new QCheckBox("Tax Deductible", this);
   check_->setObjectName("CheckBox1");
-  fields()->addWidget(check_, 2, 1);
+  AddRow(check_);
 }
 
 // 0 (no free number left) shows an empty field.

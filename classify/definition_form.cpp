@@ -48,6 +48,7 @@ DefinitionForm::DefinitionForm(const QString& object_name, const QString& captio
   fields_->addWidget(mask_, 0, 1, Qt::AlignLeft);
   fields_->addWidget(new QLabel("Description:", this), 1, 0);
   fields_->addWidget(edit_, 1, 1);
+  last_field_ = edit_;
 
   // Made after the fields, so that the focus passes the fields first.
   const FormButtons& buttons = buttons_.emplace(this);
@@ -61,6 +62,13 @@ DefinitionForm::DefinitionForm(const QString& object_name, const QString& captio
   layout->addLayout(fields_);
   layout->addStretch(1);
   layout->addLayout(buttons.row);
+}
+
+void DefinitionForm::AddRow(QWidget* field) {
+  fields_->addWidget(field, fields_->rowCount(), 1);
+  // The buttons were made first: without this the field would come after them.
+  QWidget::setTabOrder(last_field_, field);
+  last_field_ = field;
 }
 
 bool DefinitionForm::Guard(const std::function<bool()>& fn) {

@@ -42,8 +42,9 @@ class DefinitionForm : public QDialog {
   DefinitionForm(const QString& object_name, const QString& caption, QSize size,
                  const QString& number_label, const QString& help_topic, UiServices& ui,
                  QWidget* parent);
-  // The grid holding the labelled fields; subclasses add rows below row 1.
-  QGridLayout* fields() const { return fields_; }
+  // Adds an unlabelled field (a check box names itself) below the others,
+  // taking the focus after them and before the buttons.
+  void AddRow(QWidget* field);
   UiServices& ui() { return ui_; }
 
   // Checks the number field's value on leaving it: false (after telling the
@@ -64,6 +65,7 @@ class DefinitionForm : public QDialog {
   QGridLayout* fields_;
   QLineEdit* mask_;
   QLineEdit* edit_;
+  QWidget* last_field_;  // the last one in the focus order
   std::optional<FormButtons> buttons_;
 };
 

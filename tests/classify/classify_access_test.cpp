@@ -1,5 +1,14 @@
 // The classification forms and pick lists worked from the keyboard: the
-// keys that leave a pick list and whether the loop goes on to the edit form.
+// keys that leave a pick list and whether the loop goes on to the edit form,
+// and the focus order of every form.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <functional>
+#include <memory>
+
+#include "classify/account_form.h"
+#include "classify/folder_form.h"
+#include "classify/pick_account_form.h"
 #include "classify/pick_folder_form.h"
 #include "forms/pick_edit_loop.h"
 #include "tests/classify/classify_fixture.h"
@@ -8,12 +17,38 @@
 namespace kpr::testing {
 namespace {
 
+const AccountKind kIncomeChart = AccountKind::kIncome;
+const AccountKind kExpenseChart = AccountKind::kExpense;
+
+// A form of the cases, made on the store with the selection code given.
+using MakeForm = std::function<std::unique_ptr<QDialog>(DataStore&, int&)>;
+
+const MakeForm kFolderForm = [](DataStore& s, int& sel) {
+  return std::make_unique<FolderForm>(s, sel);
+};
+const MakeForm kIncomeAccountForm = [](DataStore& s, int& sel) {
+  return std::make_unique<AccountForm>(s, sel, kIncomeChart);
+};
+const MakeForm kExpenseAccountForm = [](DataStore& s, int& sel) {
+  return std::make_unique<AccountForm>(s, sel, kExpenseChart);
+};
+const MakeForm kFolderList = [](DataStore& s, int& sel) {
+  return std::make_unique<PickFolderForm>(s, sel);
+};
+const MakeForm kAccountList = [](DataStore& s, int& sel) {
+  return std::make_unique<PickAccountForm>(s, sel, kIncomeChart);
+};
+
 class ClassifyAccessTest : public ClassifyFixture {
  protected:
   void SetUp() override {
     ClassifyFixture::SetUp();
     AddFolders({5, 1, 3});  // records 1, 2, 3; listed 1, 3, 5
+    AddAccounts(true, {2, 4});
+    AddAccounts(false, {6});
     store_->OpenFolders();
+    store_->OpenIncomeAccounts();
+    store_->OpenExpenseAccounts();
   }
 };
 
@@ -73,6 +108,64 @@ TEST_F(ClassifyAccessTest, PickListKeysSetTheCodeAndOnlyExitLikeKeysEndTheLoop) 
     EXPECT_EQ(loop.modals_left(), !c.edit_follows);
     EXPECT_EQ(code, -1);
   }
+}
+
+// Tab visits the fields top to bottom, then the buttons, and comes round.
+TEST_F(ClassifyAccessTest, TabFollowsTheLayoutOfEveryForm) {
+  struct Case {
+    const char* name;
+    MakeForm make;
+    int selection;
+    std::vector<QString> stops;
+  } cases[] = {
+      // A new folder's number is not typed.
+      {"NewFolder", kFolderForm, 0, {"Edit1", "BtnSave", "BtnCancel", "BitBtn1", "Edit1"}},
+      {"Folder",
+       kFolderForm,
+       2,
+       {"MaskEdit1", "Edit1", "BtnSave", "BtnDelete", "BtnCancel", "BitBtn1", "MaskEdit1"}},
+      {"NewIncomeAccount",
+       kIncomeAccountForm,
+       0,
+       {"MaskEdit1", "Edit1", "CheckBox1", "BtnSave", "BtnCancel", "BitBtn1", "MaskEdit1"}},
+      {"ExpenseAccount",
+       kExpenseAccountForm,
+       1,
+       {"MaskEdit1", "Edit1", "CheckBox1", "BtnSave", "BtnDelete", "BtnCancel", "BitBtn1",
+        "MaskEdit1"}},
+      // The grid is one stop.
+      {"FolderList", kFolderList, 0, {"StringGrid1", "BtnSelect", "BtnNew", "BtnExit", "StringGrid1"}},
+      {"AccountList",
+       kAccountList,
+       0,
+       {"StringGrid1", "BtnSelect", "BtnNew", "BtnExit", "StringGrid1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int selection = c.selection;
+    const std::unique_ptr<QDialog> form = c.make(*store_, selection);
+    ShowActive(form.get());
+    const std::vector<QWidget*> stops = TabStops(static_cast<int>(c.stops.size()));
+    EXPECT_EQ(Names(stops), c.stops);
+    ExpectLayoutOrder(form.get(), {stops.begin(), stops.end() - 1});
+    EXPECT_TRUE(ui_.texts().empty());
+    form->hide();
+  }
+}
+
+TEST_F(ClassifyAccessTest, TabThenSpaceAfterTheDescriptionTicksTheFlagAndSavesNothing) {
+  int selection = 0;
+  AccountForm form(*store_, selection, kIncomeChart);
+  ShowActive(&form);
+  form.description_edit()->setFocus();
+  const bool ticked = form.flag_box()->isChecked();
+  PressKey(Qt::Key_Tab);
+  PressKey(Qt::Key_Space);
+  EXPECT_EQ(form.flag_box()->isChecked(), !ticked);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(ui_.texts().empty());
+  form.hide();
+  EXPECT_EQ(Classes("I").size(), 2u);
 }
 
 }  // namespace

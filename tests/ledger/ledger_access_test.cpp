@@ -1,0 +1,96 @@
+// The income and expense forms and pick lists worked from the keyboard: the
+// focus order of every form.
+#include <functional>
+#include <memory>
+
+#include "ledger/expense_form.h"
+#include "ledger/income_form.h"
+#include "ledger/pick_expense_form.h"
+#include "ledger/pick_income_form.h"
+#include "tests/ledger/ledger_fixture.h"
+#include "tests/support/form_access.h"
+
+namespace kpr::testing {
+namespace {
+
+// A form of the cases, made on the store with the selection code given and
+// every folder listed.
+using MakeForm = std::function<std::unique_ptr<QDialog>(DataStore&, int&)>;
+
+const int kAllFolders = -1;
+
+const MakeForm kIncomeForm = [](DataStore& s, int& sel) {
+  return std::make_unique<IncomeForm>(s, sel, kAllFolders);
+};
+const MakeForm kExpenseForm = [](DataStore& s, int& sel) {
+  return std::make_unique<ExpenseForm>(s, sel, kAllFolders);
+};
+const MakeForm kIncomeList = [](DataStore& s, int& sel) {
+  return std::make_unique<PickIncomeForm>(s, sel, kAllFolders);
+};
+const MakeForm kExpenseList = [](DataStore& s, int& sel) {
+  return std::make_unique<PickExpenseForm>(s, sel, kAllFolders);
+};
+
+class LedgerAccessTest : public LedgerFixture {
+ protected:
+  void SetUp() override {
+    LedgerFixture::SetUp();
+    income_ = AddIncome(QDate(2026, 3, 9), 2, 1234.5, "sale");
+    expense_ = AddExpense(QDate(2026, 3, 5), 9, 2, -12, "Hardware", 123);
+    OpenForIncome();
+    OpenForExpense();
+  }
+  uint32_t income_ = 0, expense_ = 0;
+};
+
+// Tab visits the fields top to bottom, then the buttons, and comes round.
+TEST_F(LedgerAccessTest, TabFollowsTheLayoutOfEveryForm) {
+  struct Case {
+    const char* name;
+    MakeForm make;
+    uint32_t record;  // the record the form opens on, 0 for new
+    std::vector<QString> stops;
+  } cases[] = {
+      {"NewIncome",
+       kIncomeForm,
+       0,
+       {"MaskEdit1", "MaskEdit2", "Edit1", "ComboBox1", "ComboBox2", "BtnSave", "BtnCancel",
+        "BitBtn1", "MaskEdit1"}},
+      {"Income",
+       kIncomeForm,
+       income_,
+       {"MaskEdit1", "MaskEdit2", "Edit1", "ComboBox1", "ComboBox2", "BtnSave", "BtnDelete",
+        "BtnCancel", "BitBtn1", "MaskEdit1"}},
+      {"NewExpense",
+       kExpenseForm,
+       0,
+       {"MaskEdit1", "MaskEdit2", "Edit1", "MaskEdit3", "Edit2", "ComboBox1", "ComboBox2",
+        "BtnSave", "BtnCancel", "BitBtn1", "MaskEdit1"}},
+      {"Expense",
+       kExpenseForm,
+       expense_,
+       {"MaskEdit1", "MaskEdit2", "Edit1", "MaskEdit3", "Edit2", "ComboBox1", "ComboBox2",
+        "BtnSave", "BtnDelete", "BtnCancel", "BitBtn1", "MaskEdit1"}},
+      // The grid is one stop.
+      {"IncomeList", kIncomeList, 0, {"StringGrid1", "Button1", "Button2", "Button3", "StringGrid1"}},
+      {"ExpenseList",
+       kExpenseList,
+       0,
+       {"StringGrid1", "BtnSelect", "BtnNew", "BtnExit", "StringGrid1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int selection = static_cast<int>(c.record);
+    const std::unique_ptr<QDialog> form = c.make(*store_, selection);
+    ShowActive(form.get());
+    const std::vector<QWidget*> stops = TabStops(static_cast<int>(c.stops.size()));
+    EXPECT_EQ(Names(stops), c.stops);
+    ExpectLayoutOrder(form.get(), {stops.begin(), stops.end() - 1});
+    EXPECT_TRUE(ui_.texts().empty());
+    form->hide();
+  }
+}
+
+}  // namespace
+}  // namespace kpr::testing
