@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace kpr {
@@ -21,6 +22,8 @@ FormButtons::FormButtons(QDialog* form)
   help->setObjectName("BitBtn1");
   help->setText("Help");
   for (QPushButton* b : {save, remove, cancel}) b->setAutoDefault(false);
+  QObject::connect(new QShortcut(QKeySequence(Qt::Key_F1), form), &QShortcut::activated, help,
+                   &QToolButton::click);
   row->addStretch(1);
   for (QWidget* b : std::initializer_list<QWidget*>{save, remove, cancel, help}) row->addWidget(b);
   row->addStretch(1);

@@ -1,6 +1,7 @@
 // The button row of the edit forms: Save, Delete, Cancel and the small help
-// button BitBtn1, centred under the fields; and the rule for which focus
-// changes count as leaving a field.
+// button BitBtn1, centred under the fields, with F1 anywhere on the form
+// doing what the help button does; and the rule for which focus changes
+// count as leaving a field.
 #pragma once
 
 class QDialog;

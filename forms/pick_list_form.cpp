@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -13,9 +14,9 @@
 
 namespace kpr {
 
-PickListForm::PickListForm(const QString& object_name, const QString& caption, QSize size,
-                           int grid_width, std::vector<Column> columns, int& selection,
-                           QWidget* parent)
+PickListForm::PickListForm(const QString& object_name, const QString& caption,
+                           const QString& help_topic, QSize size, int grid_width,
+                           std::vector<Column> columns, int& selection, QWidget* parent)
     : QDialog(parent), selection_(selection) {
   setObjectName(object_name);
   setWindowTitle(caption);
@@ -59,6 +60,8 @@ PickListForm::PickListForm(const QString& object_name, const QString& caption, Q
   connect(select_, &QPushButton::clicked, this, [this] { PickRow(); });
   connect(add_, &QPushButton::clicked, this, [this] { BtnNewClick(); });
   connect(exit_, &QPushButton::clicked, this, [this] { BtnExitClick(); });
+  connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+          [this, help_topic] { emit HelpRequested(help_topic); });
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);

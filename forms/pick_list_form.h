@@ -3,7 +3,7 @@
 // a chosen row sets it to the row's record number (the hidden last column),
 // New to 0, Exit to -1. Escape and the close box are Exit, so the keyboard
 // always has a way out of the loop. The grid is one tab stop (the arrows
-// move within it, Enter picks its row).
+// move within it, Enter picks its row); F1 asks for the list's help topic.
 #pragma once
 
 #include <QDialog>
@@ -26,10 +26,12 @@ class PickListForm : public QDialog {
     bool stretch = false;      // takes what the grid's width leaves
     const char* fit = nullptr;  // when set, never narrower than this text
   };
-  // object_name: "TPickFol" or "TPickAcc"; grid_width: the grid's width in
-  // pixels; columns: the last one holds the record number and stays hidden.
-  PickListForm(const QString& object_name, const QString& caption, QSize size, int grid_width,
-               std::vector<Column> columns, int& selection, QWidget* parent = nullptr);
+  // object_name: "TPickFol" or "TPickAcc"; caption: the window title;
+  // help_topic: what F1 asks for; grid_width: the grid's width in pixels;
+  // columns: the last one holds the record number and stays hidden.
+  PickListForm(const QString& object_name, const QString& caption, const QString& help_topic,
+               QSize size, int grid_width, std::vector<Column> columns, int& selection,
+               QWidget* parent = nullptr);
 
   // Fills the list (rows as the model takes them); the row whose record
   // number equals the selection code becomes current, else the first row.
@@ -53,6 +55,10 @@ class PickListForm : public QDialog {
   void BtnExitClick();
   // Escape, the close box and any other dismissal: the same as Exit.
   void reject() override;
+
+ signals:
+  // F1 asks for the list's help topic ("570", "550", "510", "530").
+  void HelpRequested(const QString& topic);
 
  protected:
   // The buttons' object names, when they are not BtnSelect, BtnNew, BtnExit.

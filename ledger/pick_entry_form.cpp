@@ -6,10 +6,11 @@
 namespace kpr {
 
 PickEntryForm::PickEntryForm(DataStore& store, const int& default_folder,
-                             const QString& object_name, const QString& caption, QSize size,
-                             int grid_width, std::vector<Column> columns, int& selection,
-                             QWidget* parent)
-    : PickListForm(object_name, caption, size, grid_width, std::move(columns), selection, parent),
+                             const QString& object_name, const QString& caption,
+                             const QString& help_topic, QSize size, int grid_width,
+                             std::vector<Column> columns, int& selection, QWidget* parent)
+    : PickListForm(object_name, caption, help_topic, size, grid_width, std::move(columns),
+                   selection, parent),
       store_(store),
       default_folder_(default_folder) {}
 

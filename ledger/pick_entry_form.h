@@ -27,8 +27,8 @@ class PickEntryForm : public PickListForm {
  protected:
   // default_folder: DefaultFolder, read at each show.
   PickEntryForm(DataStore& store, const int& default_folder, const QString& object_name,
-                const QString& caption, QSize size, int grid_width, std::vector<Column> columns,
-                int& selection, QWidget* parent);
+                const QString& caption, const QString& help_topic, QSize size, int grid_width,
+                std::vector<Column> columns, int& selection, QWidget* parent);
 
   // The table listed (in date order) and the fields the filter reads.
   struct Source {

@@ -8,7 +8,8 @@ namespace kpr {
 
 PickExpenseForm::PickExpenseForm(DataStore& store, int& selection, const int& default_folder,
                                  QWidget* parent)
-    : PickEntryForm(store, default_folder, "TPickExp", "Select Expense", QSize(527, 402), 481,
+    : PickEntryForm(store, default_folder, "TPickExp", "Select Expense", "530", QSize(527, 402),
+                    481,
                     {{"Date", 64},
                      {"Acc#", 32},
                      {"Fol#", 32},

@@ -8,7 +8,7 @@ namespace kpr {
 
 PickIncomeForm::PickIncomeForm(DataStore& store, int& selection, const int& default_folder,
                                QWidget* parent)
-    : PickEntryForm(store, default_folder, "TPickInc", "Select Item", QSize(487, 402), 441,
+    : PickEntryForm(store, default_folder, "TPickInc", "Select Item", "510", QSize(487, 402), 441,
                     {{"Date", 64},
                      {"Folder", 48},
                      {"Amount", 96},

@@ -1,8 +1,9 @@
 // The classification forms and pick lists worked from the keyboard: the
 // keys that leave a pick list and whether the loop goes on to the edit form,
-// and the focus order of every form.
+// the focus order of every form, and F1 against the help button.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -166,6 +167,32 @@ TEST_F(ClassifyAccessTest, TabThenSpaceAfterTheDescriptionTicksTheFlagAndSavesNo
   EXPECT_TRUE(ui_.texts().empty());
   form.hide();
   EXPECT_EQ(Classes("I").size(), 2u);
+}
+
+// F1 asks for what the help button asks for; the lists, without one, for
+// the topic of their records.
+TEST_F(ClassifyAccessTest, F1AsksForTheFormsHelpTopic) {
+  struct Case {
+    const char* name;
+    MakeForm make;
+    const char* topic;
+  } cases[] = {{"Folder", kFolderForm, "570"},
+               {"Account", kIncomeAccountForm, "550"},
+               {"FolderList", kFolderList, "570"},
+               {"AccountList", kAccountList, "550"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int selection = 0;
+    const std::unique_ptr<QDialog> form = c.make(*store_, selection);
+    ShowActive(form.get());
+    EXPECT_EQ(HelpTopics(form.get(), [] { PressKey(Qt::Key_F1); }),
+              std::vector<QString>{c.topic});
+    if (auto* help = form->findChild<QToolButton*>("BitBtn1")) {
+      EXPECT_EQ(HelpTopics(form.get(), [help] { help->click(); }), std::vector<QString>{c.topic});
+    }
+    EXPECT_TRUE(form->isVisible());
+    form->hide();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The income and expense forms and pick lists worked from the keyboard: the
-// focus order of every form.
+// focus order of every form, and F1 against the help button.
+#include <QToolButton>
 #include <functional>
 #include <memory>
 
@@ -88,6 +89,32 @@ TEST_F(LedgerAccessTest, TabFollowsTheLayoutOfEveryForm) {
     EXPECT_EQ(Names(stops), c.stops);
     ExpectLayoutOrder(form.get(), {stops.begin(), stops.end() - 1});
     EXPECT_TRUE(ui_.texts().empty());
+    form->hide();
+  }
+}
+
+// F1 asks for what the help button asks for; the lists, without one, for
+// the topic of their records.
+TEST_F(LedgerAccessTest, F1AsksForTheFormsHelpTopic) {
+  struct Case {
+    const char* name;
+    MakeForm make;
+    const char* topic;
+  } cases[] = {{"Income", kIncomeForm, "510"},
+               {"Expense", kExpenseForm, "530"},
+               {"IncomeList", kIncomeList, "510"},
+               {"ExpenseList", kExpenseList, "530"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int selection = 0;
+    const std::unique_ptr<QDialog> form = c.make(*store_, selection);
+    ShowActive(form.get());
+    EXPECT_EQ(HelpTopics(form.get(), [] { PressKey(Qt::Key_F1); }),
+              std::vector<QString>{c.topic});
+    if (auto* help = form->findChild<QToolButton*>("BitBtn1")) {
+      EXPECT_EQ(HelpTopics(form.get(), [help] { help->click(); }), std::vector<QString>{c.topic});
+    }
+    EXPECT_TRUE(form->isVisible());
     form->hide();
   }
 }
