@@ -46,6 +46,7 @@ PickListForm::PickListForm(const QString& object_name, const QString& caption,
     }
     grid_->setColumnWidth(i, width);
     if (c.stretch) header->setSectionResizeMode(i, QHeaderView::Stretch);
+    if (c.amount) model_->MarkAmount(i);
   }
   grid_->setColumnHidden(static_cast<int>(columns.size()) - 1, true);
   grid_->installEventFilter(this);

@@ -25,6 +25,7 @@ class PickListForm : public QDialog {
     int width;                 // pixels; never narrower than the heading
     bool stretch = false;      // takes what the grid's width leaves
     const char* fit = nullptr;  // when set, never narrower than this text
+    bool amount = false;       // right-aligned, so that decimal points line up
   };
   // object_name: "TPickFol" or "TPickAcc"; caption: the window title;
   // help_topic: what F1 asks for; grid_width: the grid's width in pixels;

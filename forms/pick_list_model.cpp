@@ -37,6 +37,18 @@ void PickListModel::SetHeading(int column, const QString& text) {
   emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void PickListModel::MarkAmount(int column) {
+  if (column >= static_cast<int>(amounts_.size())) amounts_.resize(static_cast<size_t>(column) + 1);
+  amounts_[static_cast<size_t>(column)] = true;
+}
+
+QVariant PickListModel::Alignment(int column) const {
+  const bool amount = column >= 0 && column < static_cast<int>(amounts_.size()) &&
+                      amounts_[static_cast<size_t>(column)];
+  if (!amount) return {};
+  return QVariant(static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
+}
+
 int PickListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : count_;
 }
@@ -52,12 +64,15 @@ QVariant PickListModel::data(const QModelIndex& index, int role) const {
     const int recno = row(index.row()).last().toInt(&ok);
     return ok ? QVariant(recno) : QVariant();
   }
+  if (role == Qt::TextAlignmentRole) return Alignment(index.column());
   if (role != Qt::DisplayRole) return {};
   return row(index.row()).value(index.column());
 }
 
 QVariant PickListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::TextAlignmentRole) return Alignment(section);
+  if (role != Qt::DisplayRole) return {};
   return headings_.value(section);
 }
 

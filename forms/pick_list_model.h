@@ -1,8 +1,9 @@
 // The rows of a pick list: text cells by column, the last column holding the
 // row's record number, which the model also gives as Qt::UserRole of every
-// cell (the record the row stands for). Rows are kept in one vector, or made on demand by a
-// source function, and handed to the view as it asks for them, so a list of
-// any length opens at once.
+// cell (the record the row stands for). Rows are kept in one vector, or made
+// on demand by a source function, and handed to the view as it asks for
+// them, so a list of any length opens at once. Amount columns are
+// right-aligned, heading included, so that their decimal points line up.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -26,6 +27,8 @@ class PickListModel : public QAbstractTableModel {
   void SetSource(int count, std::function<QStringList(int)> source);
   QStringList row(int i) const;
   void SetHeading(int column, const QString& text);
+  // Right-aligns the column's cells and heading (Qt::TextAlignmentRole).
+  void MarkAmount(int column);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,7 +36,12 @@ class PickListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
+  // Right and vertically centred for an amount column, else none (the
+  // view's default).
+  QVariant Alignment(int column) const;
+
   QStringList headings_;
+  std::vector<bool> amounts_;  // by column; shorter: the rest are not
   std::vector<QStringList> rows_;
   int count_ = 0;
   std::function<QStringList(int)> source_;

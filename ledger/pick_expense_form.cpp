@@ -15,7 +15,7 @@ PickExpenseForm::PickExpenseForm(DataStore& store, int& selection, const int& de
                      {"Fol#", 32},
                      {"Check#", 64},
                      // Every amount the field holds, whole.
-                     {"Amount", 72, false, "-999,999.99"},
+                     {.heading = "Amount", .width = 72, .fit = "-999,999.99", .amount = true},
                      {"Paid To", 240, true},
                      {"RecNo", 80}},
                     selection, parent) {}

@@ -11,7 +11,7 @@ PickIncomeForm::PickIncomeForm(DataStore& store, int& selection, const int& defa
     : PickEntryForm(store, default_folder, "TPickInc", "Select Item", "510", QSize(487, 402), 441,
                     {{"Date", 64},
                      {"Folder", 48},
-                     {"Amount", 96},
+                     {.heading = "Amount", .width = 96, .amount = true},
                      {"Description", 240, true},
                      {"RecNo", 80}},
                     selection, parent) {

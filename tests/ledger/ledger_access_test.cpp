@@ -1,9 +1,11 @@
 // The income and expense forms and pick lists worked from the keyboard: the
-// focus order of every form, and F1 against the help button.
+// focus order of every form, and F1 against the help button; and amounts
+// right-aligned in the lists so that their decimal points line up.
 #include <QToolButton>
 #include <functional>
 #include <memory>
 
+#include "forms/pick_list_model.h"
 #include "ledger/expense_form.h"
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"
@@ -116,6 +118,34 @@ TEST_F(LedgerAccessTest, F1AsksForTheFormsHelpTopic) {
     }
     EXPECT_TRUE(form->isVisible());
     form->hide();
+  }
+}
+
+// Only the amount column, cells and heading, is right-aligned.
+TEST_F(LedgerAccessTest, OnlyTheAmountColumnIsRightAligned) {
+  struct Case {
+    const char* name;
+    MakeForm make;
+    int amount_column;
+  } cases[] = {{"IncomeList", kIncomeList, 2}, {"ExpenseList", kExpenseList, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int selection = 0;
+    const std::unique_ptr<QDialog> form = c.make(*store_, selection);
+    auto& list = static_cast<PickListForm&>(*form);
+    list.FormShow();
+    const PickListModel& model = *list.model();
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.headerData(c.amount_column, Qt::Horizontal, Qt::DisplayRole), "Amount");
+    for (int column = 0; column < model.columnCount(); ++column) {
+      SCOPED_TRACE(column);
+      const bool amount = column == c.amount_column;
+      for (const QVariant& align : {model.data(model.index(0, column), Qt::TextAlignmentRole),
+                                    model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)}) {
+        EXPECT_EQ(align.isValid() && (align.toInt() & Qt::AlignRight) != 0, amount);
+        if (amount) EXPECT_EQ(align.toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+      }
+    }
   }
 }
 
