@@ -44,9 +44,13 @@ DefinitionForm::DefinitionForm(const QString& object_name, const QString& captio
   edit_->setMinimumWidth(edit_->fontMetrics().horizontalAdvance(QString(30, 'n')));
 
   fields_ = new QGridLayout;
-  fields_->addWidget(new QLabel(number_label, this), 0, 0);
+  auto* number = new QLabel(number_label, this);
+  number->setBuddy(mask_);
+  fields_->addWidget(number, 0, 0);
   fields_->addWidget(mask_, 0, 1, Qt::AlignLeft);
-  fields_->addWidget(new QLabel("Description:", this), 1, 0);
+  auto* description = new QLabel("Description:", this);
+  description->setBuddy(edit_);
+  fields_->addWidget(description, 1, 0);
   fields_->addWidget(edit_, 1, 1);
   last_field_ = edit_;
 

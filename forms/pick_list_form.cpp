@@ -26,6 +26,7 @@ PickListForm::PickListForm(const QString& object_name, const QString& caption,
   model_ = new PickListModel(headings, this);
   grid_ = new QTableView(this);
   grid_->setObjectName("StringGrid1");
+  grid_->setAccessibleName(caption);
   grid_->setModel(model_);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);

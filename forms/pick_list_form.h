@@ -27,9 +27,10 @@ class PickListForm : public QDialog {
     const char* fit = nullptr;  // when set, never narrower than this text
     bool amount = false;       // right-aligned, so that decimal points line up
   };
-  // object_name: "TPickFol" or "TPickAcc"; caption: the window title;
-  // help_topic: what F1 asks for; grid_width: the grid's width in pixels;
-  // columns: the last one holds the record number and stays hidden.
+  // object_name: "TPickFol" or "TPickAcc"; caption: the window title, also
+  // the grid's accessible name; help_topic: what F1 asks for; grid_width:
+  // the grid's width in pixels; columns: the last one holds the record
+  // number and stays hidden.
   PickListForm(const QString& object_name, const QString& caption, const QString& help_topic,
                QSize size, int grid_width, std::vector<Column> columns, int& selection,
                QWidget* parent = nullptr);

@@ -89,7 +89,9 @@ QLineEdit* EntryForm::MakeTextEdit(const char* name, int max_length) {
 }
 
 void EntryForm::AddField(const char* label, QWidget* field) {
-  fields_->addWidget(new QLabel(label, this), field_rows_, 0);
+  auto* text = new QLabel(label, this);
+  text->setBuddy(field);  // assistive tools read the label as the field's name
+  fields_->addWidget(text, field_rows_, 0);
   fields_->addWidget(field, field_rows_++, 1, Qt::AlignLeft);
 }
 

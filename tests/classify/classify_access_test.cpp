@@ -1,8 +1,10 @@
-// The classification forms and pick lists worked from the keyboard: the
-// keys that leave a pick list and whether the loop goes on to the edit form,
-// the focus order of every form, and F1 against the help button.
+// The classification forms and pick lists worked from the keyboard and read
+// by assistive tools: the keys that leave a pick list and whether the loop
+// goes on to the edit form, the focus order of every form, F1 against the
+// help button, label buddies and the grids' names.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -192,6 +194,21 @@ TEST_F(ClassifyAccessTest, F1AsksForTheFormsHelpTopic) {
     }
     EXPECT_TRUE(form->isVisible());
     form->hide();
+  }
+}
+
+TEST_F(ClassifyAccessTest, LabelsNameTheirFieldsAndGridsTheirLists) {
+  int selection = 0;
+  FolderForm folder(*store_, selection);
+  EXPECT_EQ(LabelBuddies(&folder), (std::map<QString, QString>{{"Folder Number:", "MaskEdit1"},
+                                                              {"Description:", "Edit1"}}));
+  AccountForm account(*store_, selection, kIncomeChart);
+  EXPECT_EQ(LabelBuddies(&account), (std::map<QString, QString>{{"Account Number:", "MaskEdit1"},
+                                                               {"Description:", "Edit1"}}));
+  for (const auto& [make, caption] : {std::pair{kFolderList, "PickFol"},
+                                      std::pair{kAccountList, "Select Account"}}) {
+    const std::unique_ptr<QDialog> list = make(*store_, selection);
+    EXPECT_EQ(list->findChild<QTableView*>("StringGrid1")->accessibleName(), caption);
   }
 }
 

@@ -1,6 +1,8 @@
-// The income and expense forms and pick lists worked from the keyboard: the
-// focus order of every form, and F1 against the help button; and amounts
-// right-aligned in the lists so that their decimal points line up.
+// The income and expense forms and pick lists worked from the keyboard and
+// read by assistive tools: the focus order of every form, F1 against the
+// help button, label buddies, the grids' names, and amounts right-aligned
+// in the lists so that their decimal points line up.
+#include <QTableView>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -118,6 +120,42 @@ TEST_F(LedgerAccessTest, F1AsksForTheFormsHelpTopic) {
     }
     EXPECT_TRUE(form->isVisible());
     form->hide();
+  }
+}
+
+TEST_F(LedgerAccessTest, LabelsNameTheirFieldsAndGridsTheirLists) {
+  struct Case {
+    const char* name;
+    MakeForm make;
+    std::map<QString, QString> buddies;
+  } cases[] = {
+      {"Income",
+       kIncomeForm,
+       {{"Date:", "MaskEdit1"},
+        {"Amount:", "MaskEdit2"},
+        {"Description:", "Edit1"},
+        {"Account:", "ComboBox1"},
+        {"Folder", "ComboBox2"}}},
+      {"Expense",
+       kExpenseForm,
+       {{"Check No:", "MaskEdit1"},
+        {"Date:", "MaskEdit2"},
+        {"Pay to:", "Edit1"},
+        {"Amount:", "MaskEdit3"},
+        {"Memo:", "Edit2"},
+        {"Account:", "ComboBox1"},
+        {"Folder:", "ComboBox2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int selection = 0;
+    EXPECT_EQ(LabelBuddies(c.make(*store_, selection).get()), c.buddies);
+  }
+  for (const auto& [make, caption] : {std::pair{kIncomeList, "Select Item"},
+                                      std::pair{kExpenseList, "Select Expense"}}) {
+    int selection = 0;
+    const std::unique_ptr<QDialog> list = make(*store_, selection);
+    EXPECT_EQ(list->findChild<QTableView*>("StringGrid1")->accessibleName(), caption);
   }
 }
 
