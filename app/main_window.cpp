@@ -239,10 +239,12 @@ void MainWindow::BuildMenus() {
   expense_menu_ = new QMenu(this);
   income_menu_ = new QMenu(this);
   profit_menu_ = new QMenu(this);
-  for (const char* item : {"Expense &Summary", "Expense &Detail", "&Account Detail"}) {
+  expense_menu_->addAction("Expense &Summary", this, [this] { SummaryClicked(false); });
+  for (const char* item : {"Expense &Detail", "&Account Detail"}) {
     expense_menu_->addAction(item)->setEnabled(false);
   }
-  for (const char* item : {"Income &Summary", "Income &Detail", "&Account Detail"}) {
+  income_menu_->addAction("Income &Summary", this, [this] { SummaryClicked(true); });
+  for (const char* item : {"Income &Detail", "&Account Detail"}) {
     income_menu_->addAction(item)->setEnabled(false);
   }
   for (const char* item : {"&Weekly Profit", "&Monthly Profit"}) {
@@ -250,7 +252,9 @@ void MainWindow::BuildMenus() {
   }
   for (QMenu* m : {expense_menu_, income_menu_, profit_menu_}) {
     m->setToolTipsVisible(true);
-    for (QAction* a : m->actions()) a->setToolTip("Not available in this version yet.");
+    for (QAction* a : m->actions()) {
+      if (!a->isEnabled()) a->setToolTip("Not available in this version yet.");
+    }
   }
   expense_menu_->addAction("&Chart of Accounts", this, [this] { ChartOfAccountsClicked(false); });
   income_menu_->addAction("&Chart of Accounts", this, [this] { ChartOfAccountsClicked(true); });

@@ -74,6 +74,8 @@ class MainWindow : public QMainWindow {
   // The chart of accounts report of the income chart (ACCI) or the expense
   // chart (ACC).
   void ChartOfAccountsClicked(bool income_chart);
+  // Expense Summary / Income Summary: FOLDER, the records and the chart open.
+  void SummaryClicked(bool income);
   PickFolderForm* pick_folder_form() const { return pick_fol_; }
   FolderForm* folder_form() const { return folder_form_; }
   PickAccountForm* pick_account_form() const { return pick_acc_; }

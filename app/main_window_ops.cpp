@@ -29,6 +29,7 @@
 #include "maint/erase_data.h"
 #include "maint/pack_tables.h"
 #include "reports/chart_of_accounts_report.h"
+#include "reports/summary_report.h"
 #include "text/clock.h"
 #include "data/valid_date.h"
 #include "text/date_text.h"
@@ -223,6 +224,22 @@ void MainWindow::ChartOfAccountsClicked(bool income_chart) {
       store_.OpenExpenseAccounts();
     }
     ChartOfAccountsReport({store_, state_.ReportFont, &printer_, this}, income_chart);
+  });
+}
+
+void MainWindow::SummaryClicked(bool income) {
+  RunOperation([this, income] {
+    store_.OpenFolders();
+    if (income) {
+      store_.OpenIncomes();
+      store_.OpenIncomeAccounts();
+    } else {
+      store_.OpenExpenses();
+      store_.OpenExpenseAccounts();
+    }
+    const ReportEnvironment env{store_, state_.ReportFont, &printer_, this};
+    const QDate from = state_.ReportFrom.date(), through = state_.ReportThrough.date();
+    income ? IncomeSummaryReport(env, from, through) : ExpenseSummaryReport(env, from, through);
   });
 }
 

@@ -39,6 +39,8 @@ Position RecordTable::Top() { return Result(table_->Top()); }
 Position RecordTable::Bottom() { return Result(table_->Bottom()); }
 Position RecordTable::Skip(long n) { return Result(table_->Skip(n)); }
 Position RecordTable::Go(uint32_t recno) { return Result(table_->Go(recno)); }
+Position RecordTable::Seek(const QString& key) { return Result(table_->Seek(SeekKey(key))); }
+
 Position RecordTable::SeekNumber(int64_t number) {
   return Result(table_->Seek(SeekKey(PadNumber(number, 4))));
 }

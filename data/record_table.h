@@ -63,6 +63,8 @@ class RecordTable {
   Position Go(uint32_t recno);
   // Seeks the number as the account and folder keys hold it: PadNumber(n, 4).
   Position SeekNumber(int64_t number);
+  // Seeks the leading characters of a key of the current order.
+  Position Seek(const QString& key);
 
   uint32_t RecNo() const;
   uint32_t RecCount() const;

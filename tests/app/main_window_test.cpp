@@ -277,6 +277,37 @@ TEST_F(MainWindowTest, UnbuiltOperationsAreDisabledAndSaySo) {
   }
 }
 
+// Both summary menu items run their report over the one folder and show it,
+// closing their tables afterwards; with nothing in range they say so.
+TEST_F(MainWindowTest, SummaryMenusOpenTheViewer) {
+  AddFolders({1});
+  AddAccounts(true, {2});
+  MainWindow& w = Start();
+  for (QMenu* menu : w.findChildren<QMenu*>()) {
+    for (QAction* a : menu->actions()) {
+      if (a->text().endsWith("&Summary")) {
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+      }
+    }
+  }
+  store_->OpenIncomes();
+  ASSERT_TRUE(store_->incomes().AppendBlank().ok());
+  store_->Income = {2, w.state().ReportFrom, "Fee", Money::FromCents(500), 1, false, false};
+  ASSERT_TRUE(store_->StoreIncome().ok());
+  store_->CloseAll();
+  QString shown;
+  ui_.OnModal([&](QDialog* viewer) {
+    shown = viewer->objectName();
+    return 0;
+  });
+  w.SummaryClicked(/*income=*/true);
+  EXPECT_EQ(shown, "TReportF");
+  EXPECT_TRUE(ui_.texts().empty());
+  EXPECT_TRUE(store_->engine().tables().empty()) << "the operation closes its tables";
+  w.SummaryClicked(/*income=*/false);  // no expense at all
+  EXPECT_EQ(ui_.texts(), std::vector<QString>{"Report contains no data."});
+}
+
 TEST_F(MainWindowTest, ChartOfAccountsMenusOpenTheViewerOnTheirChart) {
   AddAccounts(true, {1, 2});
   MainWindow& w = Start();

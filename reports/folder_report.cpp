@@ -1,0 +1,64 @@
+#include "reports/folder_report.h"
+
+#include <algorithm>
+
+#include "reports/report_folders.h"
+#include "reports/report_printer.h"
+#include "text/locale_formats.h"
+
+namespace kpr {
+
+int ProgressPosition(long done, long total) {
+  if (total <= 0) return 0;
+  return static_cast<int>(std::min(done, total) * 100 / total);
+}
+
+ReportScope MakeScope(const DataStore& store, std::vector<int> folders, const QDate& from,
+                      const QDate& through) {
+  ReportScope scope;
+  scope.folders = std::move(folders);
+  scope.from = from;
+  scope.through = through;
+  // Settings damaged outside the program must not make a start that does
+  // not exist: the month is kept in 1..12 and the day within the month (a
+  // February of 28 days), as the settings page keeps them.
+  const int month = std::clamp(store.Settings.FyMonth, 1, 12);
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int day = std::clamp(store.Settings.FyDay, 1, kDays[month - 1]);
+  scope.fiscal_start = FiscalYearStart(from, month, day);
+  return scope;
+}
+
+bool BuildFolderReport(DataStore& store, const FolderReport& report, const ReportScope& scope,
+                       int lines_per_page, ReportLayout& layout) {
+  layout.StartReport(report.width, report.cells, lines_per_page);
+  QString title = report.title;
+  if (scope.folders.size() == 1) {
+    title = FolderTitleName(store, scope.folders.front()) + " " + title;
+  }
+  layout.ReportTitles = {title, "for " + LocaleFormats::DateToText(scope.from) + " through " +
+                                    LocaleFormats::DateToText(scope.through)};
+  layout.ColumnFormats = report.formats;
+  layout.ColumnHeadings = report.headings;
+  layout.SectionHeading = report.section_heading;
+  UiServices& ui = store.ui();
+  ui.ShowProgress(true, kBuildingReport);
+  report.scan(scope, layout, [&ui](int position) { ui.SetProgress(position); });
+  ui.ShowProgress(false, QString());
+  if (layout.LastLine() < 0) return false;
+  if (report.close) report.close(scope, layout);
+  if (scope.folders.size() > 1) AddIncludedFolders(store, layout, scope.folders);
+  return true;
+}
+
+void RunFolderReport(const ReportEnvironment& env, const FolderReport& report, const QDate& from,
+                     const QDate& through) {
+  const std::vector<int> folders = SelectReportFolders(env.store, env.parent);
+  if (folders.empty()) return;
+  ReportLayout layout;
+  BuildFolderReport(env.store, report, MakeScope(env.store, folders, from, through),
+                    LinesPerPage(env.printer, env.font), layout);
+  ShowReport(layout, env);
+}
+
+}  // namespace kpr
