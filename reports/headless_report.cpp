@@ -2,6 +2,7 @@
 
 #include "reports/chart_of_accounts_report.h"
 #include "reports/report_printer.h"
+#include "reports/summary_report.h"
 
 namespace kpr {
 
@@ -27,6 +28,50 @@ std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, b
   ReportLayout layout;
   BuildChartOfAccounts(store, income_chart, LinesPerPage(printer, font), layout);
   return layout.TakeDocument();
+}
+
+std::unique_ptr<ReportDocument> BuildSummaryDocument(DataStore& store, bool income,
+                                                     const std::vector<int>& folders,
+                                                     const QDate& from, const QDate& through,
+                                                     const QPrinter* printer, const QFont& font) {
+  struct CloseAll {
+    DataStore& store;
+    ~CloseAll() { store.CloseAll(); }
+  } close_all{store};
+  store.OpenSettings();
+  store.LoadSettings();
+  store.CloseAll();
+  store.OpenFolders();
+  if (income) {
+    store.OpenIncomes();
+    store.OpenIncomeAccounts();
+  } else {
+    store.OpenExpenses();
+    store.OpenExpenseAccounts();
+  }
+  ReportLayout layout;
+  if (!BuildFolderReport(store, SummaryReport(store, income),
+                         MakeScope(store, folders, from, through), LinesPerPage(printer, font),
+                         layout)) {
+    layout.FreeReport();
+    layout.StartReport(2, 2, 60);  // an empty document: no data
+  }
+  return layout.TakeDocument();
+}
+
+std::vector<int> FolderNumbers(DataStore& store) {
+  struct CloseAll {
+    DataStore& store;
+    ~CloseAll() { store.CloseAll(); }
+  } close_all{store};
+  store.OpenFolders();
+  std::vector<int> out;
+  RecordTable t = store.folders();
+  t.ForEachLive([&] {
+    out.push_back(static_cast<int>(t.Long(store.fol_f.FolNo)));
+    return true;
+  });
+  return out;
 }
 
 }  // namespace kpr

@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <QString>
+#include <QDate>
 #include <memory>
+#include <vector>
 
 #include "reports/report_document.h"
 #include "data/data_store.h"
@@ -23,5 +25,16 @@ QFont ReportFontFrom(const QFont& base, const SettingsRecord& settings);
 std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, bool income_chart,
                                                              const QPrinter* printer,
                                                              const QFont& font);
+
+// A summary report of a data directory for the given folders (in folder
+// number order) and range; its tables are opened and closed here and the
+// settings buffer is loaded. The document may be empty.
+std::unique_ptr<ReportDocument> BuildSummaryDocument(DataStore& store, bool income,
+                                                     const std::vector<int>& folders,
+                                                     const QDate& from, const QDate& through,
+                                                     const QPrinter* printer, const QFont& font);
+
+// The live folder numbers of a data directory, in folder-number order.
+std::vector<int> FolderNumbers(DataStore& store);
 
 }  // namespace kpr

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "reports/headless_report.h"
 #include "reports/report_export.h"
 #include "reports/report_printer.h"
+#include "text/clock.h"
 #include "data/data_store.h"
 #include "engine/engine.h"
 #include "data/installed_tables.h"
@@ -37,6 +39,9 @@ const char kUsage[] =
     "       kprdata pack DIR\n"
     "       kprdata recount DIR TABLE\n"
     "       kprdata report DIR chart-of-accounts --chart income|expense\n"
+    "                          --format txt|tsv|pdf [--out FILE]\n"
+    "       kprdata report DIR income-summary|expense-summary [--from YYYY-MM-DD]\n"
+    "                          [--through YYYY-MM-DD] [--folders all|N[,N...]]\n"
     "                          --format txt|tsv|pdf [--out FILE]\n";
 
 // A failure the user must read: printed, exit status 1.
@@ -170,12 +175,45 @@ int Recount(DataStore& store, const std::string& name) {
   return 0;
 }
 
+// A date given as YYYY-MM-DD.
+QDate ReportDate(const std::string& text, const char* option) {
+  const QDate d = QDate::fromString(QString::fromStdString(text), "yyyy-MM-dd");
+  if (!d.isValid()) throw ReportError(std::string(option) + " needs a date YYYY-MM-DD, not '" + text + "'");
+  return d;
+}
+
+// --folders all|N[,N...]: as if those folders were chosen in the folder
+// window (all: All, then Run), so in folder-number order.
+std::vector<int> ReportFolders(DataStore& store, const std::string& spec) {
+  const std::vector<int> existing = FolderNumbers(store);
+  if (existing.empty()) throw ReportError("Create folders before running reports");
+  if (spec == "all") return existing;
+  std::vector<int> chosen;
+  for (const QString& part : QString::fromStdString(spec).split(',')) {
+    bool ok = false;
+    const int n = part.trimmed().toInt(&ok);
+    if (!ok) throw ReportError("--folders needs all or folder numbers, not '" + spec + "'");
+    if (std::find(existing.begin(), existing.end(), n) == existing.end()) {
+      throw ReportError("no folder " + std::to_string(n));
+    }
+    chosen.push_back(n);
+  }
+  std::vector<int> out;
+  for (int n : existing) {
+    if (std::find(chosen.begin(), chosen.end(), n) != chosen.end()) out.push_back(n);
+  }
+  return out;
+}
+
 // kprdata report DIR chart-of-accounts --chart income|expense --format
 // txt|tsv|pdf [--out FILE]: the bytes the viewer's export writes, or the pages
 // its Print writes to a PDF file when no printer is installed.
 int Report(DataStore& store, const std::vector<std::string>& args) {
   if (args.size() < 3) throw ReportError("report needs DIR and a report name");
-  if (args[2] != "chart-of-accounts") throw ReportError("unknown report '" + args[2] + "'");
+  const std::string name = args[2];
+  const bool chart_report = name == "chart-of-accounts";
+  const bool summary = name == "income-summary" || name == "expense-summary";
+  if (!chart_report && !summary) throw ReportError("unknown report '" + name + "'");
   std::map<std::string, std::string> o;
   try {
     o = Options(args, 3);
@@ -183,11 +221,15 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
     throw ReportError(e.what());
   }
   for (const auto& [k, v] : o) {
-    if (k != "chart" && k != "format" && k != "out") throw ReportError("unknown option --" + k);
+    const bool known = k == "format" || k == "out" || (chart_report && k == "chart") ||
+                       (summary && (k == "from" || k == "through" || k == "folders"));
+    if (!known) throw ReportError("unknown option --" + k + " for " + name);
   }
   const std::string chart = o.count("chart") ? o.at("chart") : "";
   const std::string format = o.count("format") ? o.at("format") : "";
-  if (chart != "income" && chart != "expense") throw ReportError("--chart must be income or expense");
+  if (chart_report && chart != "income" && chart != "expense") {
+    throw ReportError("--chart must be income or expense");
+  }
   if (format != "txt" && format != "tsv" && format != "pdf") {
     throw ReportError("--format must be txt, tsv or pdf");
   }
@@ -202,7 +244,20 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   store.CloseAll();
   QPrinter printer(QPrinter::HighResolution);
   const QFont font = ReportFontFrom(QGuiApplication::font(), store.Settings);
-  const auto doc = BuildChartOfAccountsDocument(store, chart == "income", &printer, font);
+  std::unique_ptr<ReportDocument> doc;
+  if (chart_report) {
+    doc = BuildChartOfAccountsDocument(store, chart == "income", &printer, font);
+  } else {
+    // The program's start-up range unless given: this month.
+    const QDate today = Clock::Today();
+    const QDate from = o.count("from") ? ReportDate(o.at("from"), "--from")
+                                       : QDate(today.year(), today.month(), 1);
+    const QDate through = o.count("through") ? ReportDate(o.at("through"), "--through")
+                                             : from.addMonths(1).addDays(-1);
+    if (from > through) throw ReportError("--from is after --through");
+    const std::vector<int> folders = ReportFolders(store, o.count("folders") ? o.at("folders") : "all");
+    doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through, &printer, font);
+  }
   if (doc->Empty()) throw NoData{};
   const QString out = o.count("out") ? QString::fromStdString(o.at("out")) : QString();
   if (format == "pdf") {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "reports/report_export.h"
 #include "tests/reports/report_fixture.h"
 
@@ -168,6 +170,55 @@ TEST_F(SummaryReportTest, RangeFromTheFiscalStartHasNoPrior) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+// kprdata gives the viewer's export bytes for the same folders and range,
+// and refuses what the folder window and the range boxes would not take.
+TEST_F(SummaryReportTest, KprdataGivesTheViewersExportBytes) {
+  Clock::Reset();  // the command dates its pages today, in the system's locale
+  LocaleFormats::ResetForTesting();
+  store_->OpenSettings();
+  store_->LoadSettings();  // the fiscal year as the file has it
+  store_->CloseAll();
+  AddChart(true, {{3, "Fees", true}, {7, "Grant", false}});
+  AddEntries(true, {{3, 1, QDate(1999, 6, 1), 10000}, {7, 2, QDate(1999, 6, 15), -1250},
+                    {3, 3, QDate(1999, 5, 2), 700}});
+  const QString kprdata = QString::fromStdString(testing::BinaryDir()) + "/tools/kprdata";
+  const QString dir = QString::fromStdString(dir_.path());
+  const QStringList range = {"--from", "1999-06-01", "--through", "1999-06-30"};
+  const struct {
+    QStringList args;
+    int status;
+    std::vector<int> folders;
+    ExportLayout layout;
+  } cases[] = {
+      {range + QStringList{"--format", "txt"}, 0, {1, 2, 3}, ExportLayout::kText},
+      {range + QStringList{"--folders", "2,1", "--format", "tsv"}, 0, {1, 2}, ExportLayout::kTabs},
+      {range + QStringList{"--folders", "3", "--format", "txt"}, 0, {3}, ExportLayout::kText},
+      {QStringList{"--from", "1998-01-01", "--through", "1998-01-31", "--folders", "2", "--format",
+                   "txt"},
+       1, {}, ExportLayout::kText},
+      {range + QStringList{"--folders", "9", "--format", "txt"}, 2, {}, ExportLayout::kText},
+      {QStringList{"--from", "1999-06-30", "--through", "1999-06-01", "--format", "txt"}, 2, {},
+       ExportLayout::kText},
+      {QStringList{"--from", "30/06/99", "--format", "txt"}, 2, {}, ExportLayout::kText},
+      {range + QStringList{"--chart", "income", "--format", "txt"}, 2, {}, ExportLayout::kText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess p;
+    p.start(kprdata, QStringList{"report", dir, "income-summary"} + c.args);
+    ASSERT_TRUE(p.waitForFinished(60000)) << p.errorString().toStdString();
+    EXPECT_EQ(p.exitCode(), c.status) << p.readAllStandardError().toStdString();
+    if (c.status == 0) {
+      auto doc = Build(true, c.folders);
+      ASSERT_NE(doc, nullptr);
+      EXPECT_EQ(p.readAllStandardOutput(), ExportBytes(*doc, c.layout));
+    }
+    if (c.status == 1) {
+      EXPECT_TRUE(p.readAllStandardError().contains("Report contains no data."));
+    }
+  }
 }
 
 }  // namespace
