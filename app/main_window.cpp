@@ -275,6 +275,10 @@ void MainWindow::BuildClassificationForms() {
   for (EntryForm* form : std::initializer_list<EntryForm*>{income_form_, expense_form_}) {
     connect(form, &EntryForm::HelpRequested, this, &MainWindow::ShowHelp);
   }
+  // F1 in a pick list asks for the list's topic.
+  for (PickListForm* pick : std::initializer_list<PickListForm*>{pick_fol_, pick_acc_, pick_inc_, pick_exp_}) {
+    connect(pick, &PickListForm::HelpRequested, this, &MainWindow::ShowHelp);
+  }
 }
 
 void MainWindow::ShowReportMenu(QMenu* menu) { menu->popup(QCursor::pos()); }

@@ -12,6 +12,11 @@
 #include <QToolButton>
 
 #include "app/about_box.h"
+#include "app/help_viewer.h"
+#include "classify/pick_account_form.h"
+#include "classify/pick_folder_form.h"
+#include "ledger/pick_expense_form.h"
+#include "ledger/pick_income_form.h"
 #include "app/kpr_application.h"
 #include "app/progress_box.h"
 #include "text/clock.h"
@@ -117,6 +122,22 @@ TEST_F(MainWindowTest, LabelsHaveTheirFieldsAndPictureButtonsTheirNames) {
     EXPECT_EQ(b->accessibleName(), b->text()) << b->objectName().toStdString();
   }
   EXPECT_GT(buttons, 10);
+}
+
+// A pick list's help request (F1; its own test checks the key) opens the
+// help window at that topic.
+TEST_F(MainWindowTest, PickListsHelpRequestsOpenTheHelpWindow) {
+  MainWindow& w = Start();
+  const struct {
+    PickListForm* list;
+    const char* topic;
+  } cases[] = {{w.pick_folder_form(), "570"}, {w.pick_account_form(), "550"},
+               {w.pick_income_form(), "510"}, {w.pick_expense_form(), "530"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.topic);
+    emit c.list->HelpRequested(c.topic);
+    EXPECT_EQ(w.help_viewer()->current_topic(), c.topic);
+  }
 }
 
 TEST_F(MainWindowTest, MissingTableStopsWithTheMessageAndCreatesNothing) {
