@@ -240,13 +240,11 @@ void MainWindow::BuildMenus() {
   income_menu_ = new QMenu(this);
   profit_menu_ = new QMenu(this);
   expense_menu_->addAction("Expense &Summary", this, [this] { SummaryClicked(false); });
-  for (const char* item : {"Expense &Detail", "&Account Detail"}) {
-    expense_menu_->addAction(item)->setEnabled(false);
-  }
+  expense_menu_->addAction("Expense &Detail", this, [this] { DetailClicked(false, false); });
+  expense_menu_->addAction("&Account Detail", this, [this] { DetailClicked(false, true); });
   income_menu_->addAction("Income &Summary", this, [this] { SummaryClicked(true); });
-  for (const char* item : {"Income &Detail", "&Account Detail"}) {
-    income_menu_->addAction(item)->setEnabled(false);
-  }
+  income_menu_->addAction("Income &Detail", this, [this] { DetailClicked(true, false); });
+  income_menu_->addAction("&Account Detail", this, [this] { DetailClicked(true, true); });
   for (const char* item : {"&Weekly Profit", "&Monthly Profit"}) {
     profit_menu_->addAction(item)->setEnabled(false);
   }

@@ -76,6 +76,9 @@ class MainWindow : public QMainWindow {
   void ChartOfAccountsClicked(bool income_chart);
   // Expense Summary / Income Summary: FOLDER, the records and the chart open.
   void SummaryClicked(bool income);
+  // Expense / Income Detail, over all accounts or (one_account) the account
+  // chosen in the account pick list first.
+  void DetailClicked(bool income, bool one_account);
   PickFolderForm* pick_folder_form() const { return pick_fol_; }
   FolderForm* folder_form() const { return folder_form_; }
   PickAccountForm* pick_account_form() const { return pick_acc_; }

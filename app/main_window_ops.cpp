@@ -29,6 +29,7 @@
 #include "maint/erase_data.h"
 #include "maint/pack_tables.h"
 #include "reports/chart_of_accounts_report.h"
+#include "reports/detail_report.h"
 #include "reports/summary_report.h"
 #include "text/clock.h"
 #include "data/valid_date.h"
@@ -240,6 +241,32 @@ void MainWindow::SummaryClicked(bool income) {
     const ReportEnvironment env{store_, state_.ReportFont, &printer_, this};
     const QDate from = state_.ReportFrom.date(), through = state_.ReportThrough.date();
     income ? IncomeSummaryReport(env, from, through) : ExpenseSummaryReport(env, from, through);
+  });
+}
+
+void MainWindow::DetailClicked(bool income, bool one_account) {
+  RunOperation([this, income, one_account] {
+    store_.OpenFolders();
+    const AccountKind kind = income ? AccountKind::kIncome : AccountKind::kExpense;
+    income ? store_.OpenIncomes() : store_.OpenExpenses();
+    AccountChart(kind).Open(store_);
+    std::optional<DetailAccount> account;
+    if (one_account) {
+      // Only Select goes on: Exit gives -1, New or the close box 0.
+      state_.AccountKind = kind;
+      state_.SelAccount = 0;
+      store_.ui().RunModal(pick_acc_);
+      if (state_.SelAccount <= 0) return;
+      const AccountChart chart(kind);
+      chart.table(store_).Go(static_cast<uint32_t>(state_.SelAccount));
+      store_.ExitTest();
+      chart.Load(store_);
+      account = DetailAccount{chart.buffer(store_).AccNo, chart.buffer(store_).AcDesc};
+    }
+    const ReportEnvironment env{store_, state_.ReportFont, &printer_, this};
+    const QDate from = state_.ReportFrom.date(), through = state_.ReportThrough.date();
+    income ? IncomeDetailReport(env, from, through, account)
+           : ExpenseDetailReport(env, from, through, account);
   });
 }
 

@@ -329,6 +329,47 @@ TEST_F(MainWindowTest, SummaryMenusOpenTheViewer) {
   EXPECT_EQ(ui_.texts(), std::vector<QString>{"Report contains no data."});
 }
 
+// The detail items open their report; the account variant first asks for
+// the account and runs only when one is selected.
+TEST_F(MainWindowTest, DetailMenusOpenTheViewerAndTheAccountVariantAsksFirst) {
+  AddFolders({1});
+  AddAccounts(true, {2, 4});
+  MainWindow& w = Start();
+  store_->OpenIncomes();
+  for (int account : {2, 4}) {
+    ASSERT_TRUE(store_->incomes().AppendBlank().ok());
+    store_->Income = {account, w.state().ReportFrom, "Fee", Money::FromCents(500), 1, false, false};
+    ASSERT_TRUE(store_->StoreIncome().ok());
+  }
+  store_->CloseAll();
+  std::vector<QString> shown;
+  auto viewer = [&](QDialog* form) {
+    shown.push_back(form->objectName());
+    return 0;
+  };
+  ui_.OnModal(viewer);
+  w.DetailClicked(/*income=*/true, /*one_account=*/false);
+  // The account variant: Exit in the pick list runs nothing.
+  ui_.OnModal([&](QDialog* pick) {
+    shown.push_back(pick->objectName());
+    w.state().SelAccount = -1;
+    return 0;
+  });
+  w.DetailClicked(true, true);
+  // Select account 4 (its record number is 2), then the viewer.
+  ui_.OnModal([&](QDialog* pick) {
+    shown.push_back(pick->objectName());
+    w.state().SelAccount = 2;
+    return 0;
+  });
+  ui_.OnModal(viewer);
+  w.DetailClicked(true, true);
+  EXPECT_EQ(shown, (std::vector<QString>{"TReportF", "TPickAcc", "TPickAcc", "TReportF"}));
+  EXPECT_EQ(w.state().AccountKind, AccountKind::kIncome);
+  EXPECT_TRUE(ui_.texts().empty());
+  EXPECT_TRUE(store_->engine().tables().empty());
+}
+
 TEST_F(MainWindowTest, ChartOfAccountsMenusOpenTheViewerOnTheirChart) {
   AddAccounts(true, {1, 2});
   MainWindow& w = Start();

@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "reports/chart_of_accounts_report.h"
+#include "reports/report_export.h"
 #include "reports/report_layout.h"
 #include "text/clock.h"
 #include "text/locale_formats.h"
@@ -56,6 +58,54 @@ class ReportFixture : public testing::DataDirFixture {
     BuildChartOfAccounts(*store_, income, lines_per_page, layout);
     store_->CloseAll();
     return layout.TakeDocument();
+  }
+
+  // One record of INC5 or EXP5 for the folder reports.
+  struct Entry {
+    int account;
+    int folder;
+    QDate date;
+    qint64 cents;
+    bool deleted = false;
+    QString text = "x";  // description or pay-to
+    QString memo;
+    int check = 0;
+  };
+
+  void AddEntries(bool income, const std::vector<Entry>& entries) {
+    income ? store_->OpenIncomes() : store_->OpenExpenses();
+    RecordTable t = income ? store_->incomes() : store_->expenses();
+    for (const Entry& e : entries) {
+      ASSERT_TRUE(t.AppendBlank().ok());
+      const QDateTime date(e.date, QTime(0, 0));
+      if (income) {
+        store_->Income = {e.account, date, e.text, Money::FromCents(e.cents), e.folder, false, false};
+        ASSERT_TRUE(store_->StoreIncome().ok());
+      } else {
+        store_->Expense = {date, e.check, e.account, e.folder, e.text, Money::FromCents(e.cents),
+                           e.memo, false};
+        ASSERT_TRUE(store_->StoreExpense().ok());
+      }
+      if (e.deleted) {
+        ASSERT_TRUE(t.Delete().ok());
+      }
+    }
+    store_->CloseAll();
+  }
+
+  // The text lines of a document, trailing blanks removed.
+  static std::vector<QString> Lines(const ReportDocument& doc) {
+    std::vector<QString> out;
+    for (const QString& line : QString::fromLatin1(ExportBytes(doc, ExportLayout::kText)).split("\r\n")) {
+      QString l = line;
+      while (l.endsWith(' ')) l.chop(1);
+      out.push_back(l);
+    }
+    return out;
+  }
+
+  static bool Has(const std::vector<QString>& lines, const QString& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
   // Compares with tests/reports/golden/<name>; KPR_UPDATE_GOLDEN=1 rewrites it.

@@ -23,34 +23,6 @@ class SummaryReportTest : public ReportFixture {
     store_->Settings.FyDay = 1;
   }
 
-  struct Entry {
-    int account;
-    int folder;
-    QDate date;
-    qint64 cents;
-    bool deleted = false;
-  };
-
-  void AddEntries(bool income, const std::vector<Entry>& entries) {
-    income ? store_->OpenIncomes() : store_->OpenExpenses();
-    RecordTable t = income ? store_->incomes() : store_->expenses();
-    for (const Entry& e : entries) {
-      ASSERT_TRUE(t.AppendBlank().ok());
-      const QDateTime date(e.date, QTime(0, 0));
-      if (income) {
-        store_->Income = {e.account, date, "x", Money::FromCents(e.cents), e.folder, false, false};
-        ASSERT_TRUE(store_->StoreIncome().ok());
-      } else {
-        store_->Expense = {date, 0, e.account, e.folder, "x", Money::FromCents(e.cents), "", false};
-        ASSERT_TRUE(store_->StoreExpense().ok());
-      }
-      if (e.deleted) {
-        ASSERT_TRUE(t.Delete().ok());
-      }
-    }
-    store_->CloseAll();
-  }
-
   // The report for folders 1 and 2 over June 1999, or nullptr when empty.
   std::unique_ptr<ReportDocument> Build(bool income, std::vector<int> folders = {1, 2},
                                         QDate from = QDate(1999, 6, 1),
@@ -66,20 +38,6 @@ class SummaryReportTest : public ReportFixture {
     return layout.TakeDocument();
   }
 
-  // The text lines of a document, trailing blanks removed.
-  static std::vector<QString> Lines(const ReportDocument& doc) {
-    std::vector<QString> out;
-    for (const QString& line : QString::fromLatin1(ExportBytes(doc, ExportLayout::kText)).split("\r\n")) {
-      QString l = line;
-      while (l.endsWith(' ')) l.chop(1);
-      out.push_back(l);
-    }
-    return out;
-  }
-
-  static bool Has(const std::vector<QString>& lines, const QString& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
 };
 
 TEST_F(SummaryReportTest, PeriodPriorAndYearToDateBySection) {

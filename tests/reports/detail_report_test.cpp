@@ -1,0 +1,99 @@
+// The expense and income detail reports: records on the range's edges, in
+// date then account order, the memo line, a missing check number, the
+// account variant and an empty range.
+#include "reports/detail_report.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/reports/report_fixture.h"
+
+namespace kpr {
+namespace {
+
+class DetailReportTest : public ReportFixture {
+ protected:
+  void SetUp() override {
+    ReportFixture::SetUp();
+    AddFolders({1, 2});
+  }
+
+  std::unique_ptr<ReportDocument> Build(bool income, std::optional<DetailAccount> account = {},
+                                        QDate from = QDate(1999, 6, 1),
+                                        QDate through = QDate(1999, 6, 30)) {
+    store_->OpenFolders();
+    income ? store_->OpenIncomes() : store_->OpenExpenses();
+    ReportLayout layout;
+    const bool any = BuildFolderReport(*store_, DetailReport(*store_, income, account),
+                                       MakeScope(*store_, {1}, from, through), 60, layout);
+    store_->CloseAll();
+    if (!any) return nullptr;
+    return layout.TakeDocument();
+  }
+
+  // The record lines of a report: those after the column headings' line.
+  static std::vector<QString> Body(const ReportDocument& doc, const QString& heading_start) {
+    const auto lines = Lines(doc);
+    std::vector<QString> out;
+    bool in = false;
+    for (const QString& l : lines) {
+      if (in && !l.isEmpty()) out.push_back(l);
+      if (l.startsWith(heading_start)) in = true;
+    }
+    return out;
+  }
+};
+
+TEST_F(DetailReportTest, ExpensesByDateThenAccountWithMemoLinesAndTheTotal) {
+  AddEntries(false, {
+                        {9, 1, QDate(1999, 6, 30), 300, false, "Last Day", "", 0},
+                        {4, 1, QDate(1999, 6, 1), 12345, false, "  Landlord  ", "June rent", 1001},
+                        {2, 1, QDate(1999, 6, 1), 500, false, "Stamps", "", 7},
+                        {4, 1, QDate(1999, 5, 31), 999, false, "Before", "", 0},
+                        {4, 1, QDate(1999, 7, 1), 999, false, "After", "", 0},
+                        {4, 2, QDate(1999, 6, 2), 999, false, "Other Folder", "", 0},
+                    });
+  auto doc = Build(false);
+  ASSERT_NE(doc, nullptr);
+  // Check No ends at column 19, Acnt at 24, Paid to / Memo starts at 26,
+  // Amount ends at 67.
+  const std::vector<QString> want = {
+      "06/01/99          7    2  Stamps                               5.00",
+      "06/01/99       1001    4  Landlord                           123.45",
+      "                          June rent",
+      "06/30/99          0    9  Last Day                             3.00",
+      "TOTAL EXPENSES                                               131.45",
+  };
+  EXPECT_EQ(Body(*doc, "Date"), want);
+}
+
+TEST_F(DetailReportTest, IncomeByDateAndTheAccountVariant) {
+  AddEntries(true, {
+                       {3, 1, QDate(1999, 6, 5), 1000, false, "Fee A"},
+                       {5, 1, QDate(1999, 6, 6), 2000, false, "Sale B"},
+                       {3, 1, QDate(1999, 6, 7), -250, false, "Refund"},
+                   });
+  auto all = Build(true);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(Body(*all, "Date").size(), 4u);
+  auto one = Build(true, DetailAccount{3, "Fees                          "});
+  ASSERT_NE(one, nullptr);
+  const auto body = Body(*one, "Date");
+  ASSERT_EQ(body.size(), 3u);
+  EXPECT_TRUE(body[0].contains("Fee A"));
+  EXPECT_TRUE(body[1].contains("Refund"));
+  EXPECT_TRUE(body[2].startsWith("Total"));
+  EXPECT_TRUE(body[2].endsWith("7.50"));
+  bool titled = false;
+  for (const QString& l : Lines(*one)) titled |= l.trimmed() == "Folder 1 Fees Income Detail Report";
+  EXPECT_TRUE(titled);
+}
+
+TEST_F(DetailReportTest, NoRecordInRangeOrAReversedRangeIsNoData) {
+  AddEntries(true, {{3, 1, QDate(1999, 6, 5), 1000}});
+  EXPECT_EQ(Build(true, {}, QDate(1999, 7, 1), QDate(1999, 7, 31)), nullptr);
+  EXPECT_EQ(Build(true, {}, QDate(1999, 6, 30), QDate(1999, 6, 1)), nullptr);
+  EXPECT_EQ(Build(true, DetailAccount{5, "Sales"}), nullptr);
+}
+
+}  // namespace
+}  // namespace kpr
