@@ -2,6 +2,7 @@
 
 #include "reports/chart_of_accounts_report.h"
 #include "reports/report_printer.h"
+#include "reports/detail_report.h"
 #include "reports/summary_report.h"
 
 namespace kpr {
@@ -57,6 +58,43 @@ std::unique_ptr<ReportDocument> BuildSummaryDocument(DataStore& store, bool inco
     layout.StartReport(2, 2, 60);  // an empty document: no data
   }
   return layout.TakeDocument();
+}
+
+Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>& folders,
+                           const QDate& from, const QDate& through, std::optional<int> account,
+                           const QPrinter* printer, const QFont& font,
+                           std::unique_ptr<ReportDocument>* doc) {
+  struct CloseAll {
+    DataStore& store;
+    ~CloseAll() { store.CloseAll(); }
+  } close_all{store};
+  store.OpenSettings();
+  store.LoadSettings();
+  store.CloseAll();
+  store.OpenFolders();
+  income ? store.OpenIncomes() : store.OpenExpenses();
+  std::optional<DetailAccount> chosen;
+  if (account) {
+    income ? store.OpenIncomeAccounts() : store.OpenExpenseAccounts();
+    RecordTable chart = income ? store.income_accounts() : store.expense_accounts();
+    chart.UseOrder(Order::kByNumber);
+    const AccountRecord& r = income ? store.IncomeAccount : store.ExpenseAccount;
+    if (chart.SeekNumber(*account) != Position::kOnRecord) {
+      return Status::NotFound("no account " + std::to_string(*account));
+    }
+    income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
+    if (r.AccNo != *account) return Status::NotFound("no account " + std::to_string(*account));
+    chosen = DetailAccount{r.AccNo, r.AcDesc};
+  }
+  ReportLayout layout;
+  if (!BuildFolderReport(store, DetailReport(store, income, chosen),
+                         MakeScope(store, folders, from, through), LinesPerPage(printer, font),
+                         layout)) {
+    layout.FreeReport();
+    layout.StartReport(2, 2, 60);
+  }
+  *doc = layout.TakeDocument();
+  return Status::OK();
 }
 
 std::vector<int> FolderNumbers(DataStore& store) {

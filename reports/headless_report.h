@@ -6,6 +6,7 @@
 #include <QString>
 #include <QDate>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "reports/report_document.h"
@@ -33,6 +34,14 @@ std::unique_ptr<ReportDocument> BuildSummaryDocument(DataStore& store, bool inco
                                                      const std::vector<int>& folders,
                                                      const QDate& from, const QDate& through,
                                                      const QPrinter* printer, const QFont& font);
+
+// A detail report of a data directory, as BuildSummaryDocument; `account`:
+// the account variant's account number (its description is read here).
+// NotFound when there is no such account.
+Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>& folders,
+                           const QDate& from, const QDate& through, std::optional<int> account,
+                           const QPrinter* printer, const QFont& font,
+                           std::unique_ptr<ReportDocument>* doc);
 
 // The live folder numbers of a data directory, in folder-number order.
 std::vector<int> FolderNumbers(DataStore& store);

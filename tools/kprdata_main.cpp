@@ -40,8 +40,9 @@ const char kUsage[] =
     "       kprdata recount DIR TABLE\n"
     "       kprdata report DIR chart-of-accounts --chart income|expense\n"
     "                          --format txt|tsv|pdf [--out FILE]\n"
-    "       kprdata report DIR income-summary|expense-summary [--from YYYY-MM-DD]\n"
-    "                          [--through YYYY-MM-DD] [--folders all|N[,N...]]\n"
+    "       kprdata report DIR income-summary|expense-summary|income-detail|expense-detail\n"
+    "                          [--from YYYY-MM-DD] [--through YYYY-MM-DD]\n"
+    "                          [--folders all|N[,N...]] [--account N (details)]\n"
     "                          --format txt|tsv|pdf [--out FILE]\n";
 
 // A failure the user must read: printed, exit status 1.
@@ -213,7 +214,8 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   const std::string name = args[2];
   const bool chart_report = name == "chart-of-accounts";
   const bool summary = name == "income-summary" || name == "expense-summary";
-  if (!chart_report && !summary) throw ReportError("unknown report '" + name + "'");
+  const bool detail = name == "income-detail" || name == "expense-detail";
+  if (!chart_report && !summary && !detail) throw ReportError("unknown report '" + name + "'");
   std::map<std::string, std::string> o;
   try {
     o = Options(args, 3);
@@ -222,7 +224,8 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   }
   for (const auto& [k, v] : o) {
     const bool known = k == "format" || k == "out" || (chart_report && k == "chart") ||
-                       (summary && (k == "from" || k == "through" || k == "folders"));
+                       ((summary || detail) && (k == "from" || k == "through" || k == "folders")) ||
+                       (detail && k == "account");
     if (!known) throw ReportError("unknown option --" + k + " for " + name);
   }
   const std::string chart = o.count("chart") ? o.at("chart") : "";
@@ -256,7 +259,20 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
                                              : from.addMonths(1).addDays(-1);
     if (from > through) throw ReportError("--from is after --through");
     const std::vector<int> folders = ReportFolders(store, o.count("folders") ? o.at("folders") : "all");
-    doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through, &printer, font);
+    if (summary) {
+      doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through, &printer,
+                                 font);
+    } else {
+      std::optional<int> account;
+      if (o.count("account")) {
+        bool ok = false;
+        account = QString::fromStdString(o.at("account")).toInt(&ok);
+        if (!ok) throw ReportError("--account needs an account number, not '" + o.at("account") + "'");
+      }
+      Status s = BuildDetailDocument(store, name == "income-detail", folders, from, through, account,
+                                     &printer, font, &doc);
+      if (!s.ok()) throw ReportError(s.message());
+    }
   }
   if (doc->Empty()) throw NoData{};
   const QString out = o.count("out") ? QString::fromStdString(o.at("out")) : QString();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "tests/reports/report_fixture.h"
 
 namespace kpr {
@@ -93,6 +95,42 @@ TEST_F(DetailReportTest, NoRecordInRangeOrAReversedRangeIsNoData) {
   EXPECT_EQ(Build(true, {}, QDate(1999, 7, 1), QDate(1999, 7, 31)), nullptr);
   EXPECT_EQ(Build(true, {}, QDate(1999, 6, 30), QDate(1999, 6, 1)), nullptr);
   EXPECT_EQ(Build(true, DetailAccount{5, "Sales"}), nullptr);
+}
+
+TEST_F(DetailReportTest, KprdataGivesTheViewersExportBytes) {
+  Clock::Reset();  // the command dates its pages today, in the system's locale
+  LocaleFormats::ResetForTesting();
+  AddChart(true, {{3, "Fees", true}, {5, "Sales", true}});
+  AddEntries(true, {{3, 1, QDate(1999, 6, 5), 1000, false, "Fee A"},
+                    {5, 1, QDate(1999, 6, 6), 2000, false, "Sale B"},
+                    {5, 2, QDate(1999, 6, 7), 4000, false, "Elsewhere"}});
+  const QString kprdata = QString::fromStdString(testing::BinaryDir()) + "/tools/kprdata";
+  const QStringList base = {"report",  QString::fromStdString(dir_.path()), "income-detail",
+                            "--from",  "1999-06-01",
+                            "--through", "1999-06-30",
+                            "--folders", "1",
+                            "--format",  "txt"};
+  const struct {
+    QStringList more;
+    int status;
+    std::optional<DetailAccount> account;
+  } cases[] = {
+      {{}, 0, {}},
+      {{"--account", "5"}, 0, DetailAccount{5, "Sales"}},
+      {{"--account", "99"}, 2, {}},
+      {{"--account", "x"}, 2, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.more.join(' ').toStdString());
+    QProcess p;
+    p.start(kprdata, base + c.more);
+    ASSERT_TRUE(p.waitForFinished(60000)) << p.errorString().toStdString();
+    EXPECT_EQ(p.exitCode(), c.status) << p.readAllStandardError().toStdString();
+    if (c.status != 0) continue;
+    auto doc = Build(true, c.account);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(p.readAllStandardOutput(), ExportBytes(*doc, ExportLayout::kText));
+  }
 }
 
 }  // namespace
