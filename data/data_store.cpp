@@ -25,6 +25,30 @@ QString FromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 const char* Logical(bool v) { return v ? "T" : "F"; }
 
+// The engine settings one piece of work changes, put back however the work
+// ends (the exit test may throw through it).
+class EngineSettingsGuard {
+ public:
+  explicit EngineSettingsGuard(Engine& engine)
+      : engine_(engine),
+        auto_open_(engine.auto_open()),
+        safety_(engine.safety()),
+        access_mode_(engine.access_mode()) {}
+  ~EngineSettingsGuard() {
+    engine_.set_auto_open(auto_open_);
+    engine_.set_safety(safety_);
+    engine_.set_access_mode(access_mode_);
+  }
+  EngineSettingsGuard(const EngineSettingsGuard&) = delete;
+  EngineSettingsGuard& operator=(const EngineSettingsGuard&) = delete;
+
+ private:
+  Engine& engine_;
+  bool auto_open_;
+  bool safety_;
+  int access_mode_;
+};
+
 // An amount field read exactly: the stored text has at most two decimals,
 // which a double carries exactly enough for Money's rounding to give back.
 // A field that does not hold a number reads as zero, as the engine reads it.
@@ -197,9 +221,11 @@ bool DataStore::OpenFolders() {
 
 bool DataStore::OpenSettings() {
   const QString file = "KPR1.DBF";
-  engine_.set_auto_open(false);
-  kpr1 = engine_.Open("KPR1");
-  engine_.set_auto_open(true);
+  {
+    EngineSettingsGuard restore(engine_);
+    engine_.set_auto_open(false);
+    kpr1 = engine_.Open("KPR1");
+  }
   if (kpr1 == nullptr || !kpr1->dbf()->damage().empty()) {
     if (kpr1 != nullptr) engine_.RecordError(Status::Corruption(kpr1->dbf()->damage()));
     OpenFailure(file);
@@ -239,22 +265,9 @@ void DataStore::ExitOnFailure(const Status& s) {
   engine_.ExitTest();
 }
 
-// Sets the engine's access mode for one piece of work and puts it back
-// however the work ends.
-class AccessModeGuard {
- public:
-  AccessModeGuard(Engine& engine, int mode) : engine_(engine), was_(engine.access_mode()) {
-    engine_.set_access_mode(mode);
-  }
-  ~AccessModeGuard() { engine_.set_access_mode(was_); }
-
- private:
-  Engine& engine_;
-  int was_;
-};
-
 Status DataStore::PackTable(const char* name) {
-  AccessModeGuard exclusive(engine_, 1);
+  EngineSettingsGuard restore(engine_);
+  engine_.set_access_mode(1);
   Table* t = engine_.Open(name);
   const bool opened = engine_.ErrorCode() >= 0 && t != nullptr;
   if (!opened) {
@@ -428,6 +441,7 @@ bool DataStore::GroupListsEveryTag(const TableIndexes& ix) {
 
 void DataStore::RebuildIndexes(bool only_missing) {
   static const int kProgressAfter[] = {35, 45, 50, 80, 100};
+  EngineSettingsGuard restore(engine_);
   engine_.set_auto_open(false);
   engine_.set_safety(false);
   engine_.set_access_mode(1);
@@ -453,9 +467,6 @@ void DataStore::RebuildIndexes(bool only_missing) {
     if (!only_missing) ui_->SetProgress(kProgressAfter[step]);
     ++step;
   }
-  engine_.set_auto_open(true);
-  engine_.set_safety(true);
-  engine_.set_access_mode(0);
   if (!only_missing) ui_->ShowProgress(false, "");
 }
 

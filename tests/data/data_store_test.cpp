@@ -220,3 +220,20 @@ TEST_F(DataStoreTest, MissingIndexFileIsRebuiltOnOpen) {
 
 }  // namespace
 }  // namespace kpr
+
+namespace kpr {
+namespace {
+
+// A rebuild ended by the fatal path (here: a table that cannot be opened)
+// still puts the engine's settings back.
+TEST_F(DataStoreTest, RebuildEndedByAFailureRestoresTheEngineSettings) {
+  ASSERT_EQ(std::remove(Path("ACC.dbf").c_str()), 0);
+  EXPECT_THROW(store_->RebuildIndexes(false), ProgramExit);
+  const Engine& engine = store_->engine();
+  EXPECT_TRUE(engine.auto_open());
+  EXPECT_TRUE(engine.safety());
+  EXPECT_EQ(engine.access_mode(), 0);
+}
+
+}  // namespace
+}  // namespace kpr
