@@ -36,7 +36,9 @@ TEST(CommandLineTest, DirectoryHelpVersionAndErrors) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
     const CommandLine got = ParseCommandLine(c.args);
     EXPECT_EQ(got.action, c.action);
-    if (c.action == Action::kRun) EXPECT_EQ(got.directory, c.directory);
+    if (c.action == Action::kRun) {
+      EXPECT_EQ(got.directory, c.directory);
+    }
     EXPECT_TRUE(got.message.contains(c.says)) << got.message.toStdString();
   }
 }

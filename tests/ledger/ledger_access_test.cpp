@@ -181,7 +181,9 @@ TEST_F(LedgerAccessTest, OnlyTheAmountColumnIsRightAligned) {
       for (const QVariant& align : {model.data(model.index(0, column), Qt::TextAlignmentRole),
                                     model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)}) {
         EXPECT_EQ(align.isValid() && (align.toInt() & Qt::AlignRight) != 0, amount);
-        if (amount) EXPECT_EQ(align.toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        if (amount) {
+          EXPECT_EQ(align.toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+        }
       }
     }
   }

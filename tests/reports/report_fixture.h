@@ -62,14 +62,18 @@ class ReportFixture : public testing::DataDirFixture {
 
   // One record of INC5 or EXP5 for the folder reports.
   struct Entry {
+    Entry(int account, int folder, QDate date, qint64 cents, bool deleted = false,
+          QString text = "x", QString memo = QString(), int check = 0)
+        : account(account), folder(folder), date(date), cents(cents), deleted(deleted),
+          text(std::move(text)), memo(std::move(memo)), check(check) {}
     int account;
     int folder;
     QDate date;
     qint64 cents;
-    bool deleted = false;
-    QString text = "x";  // description or pay-to
+    bool deleted;
+    QString text;  // description or pay-to
     QString memo;
-    int check = 0;
+    int check;
   };
 
   void AddEntries(bool income, const std::vector<Entry>& entries) {
