@@ -175,7 +175,6 @@ QWidget* MainWindow::BuildReportPage() {
                                       "General ledger");
   QToolButton* inc = MakePictureButton(page, "BtnIncRpt", "income_report", "Income\nReports",
                                        "Income reports");
-  MarkNotAvailable(gl);
   grid->addWidget(exp, 0, 0);
   grid->addWidget(prof, 0, 1);
   grid->addWidget(gl, 0, 2);
@@ -183,6 +182,7 @@ QWidget* MainWindow::BuildReportPage() {
   connect(exp, &QToolButton::clicked, this, [this] { ShowReportMenu(expense_menu_); });
   connect(inc, &QToolButton::clicked, this, [this] { ShowReportMenu(income_menu_); });
   connect(prof, &QToolButton::clicked, this, [this] { ShowReportMenu(profit_menu_); });
+  connect(gl, &QToolButton::clicked, this, &MainWindow::GeneralLedgerClicked);
 
   range_from_ = new QLineEdit(page);
   range_from_->setObjectName("MaskEdit1");

@@ -76,6 +76,8 @@ class MainWindow : public QMainWindow {
   void ChartOfAccountsClicked(bool income_chart);
   // Expense Summary / Income Summary: FOLDER, the records and the chart open.
   void SummaryClicked(bool income);
+  // BtnGLRpt: FOLDER, EXP5 and INC5 open.
+  void GeneralLedgerClicked();
   // Expense / Income Detail, over all accounts or (one_account) the account
   // chosen in the account pick list first.
   void DetailClicked(bool income, bool one_account);

@@ -30,6 +30,7 @@
 #include "maint/pack_tables.h"
 #include "reports/chart_of_accounts_report.h"
 #include "reports/detail_report.h"
+#include "reports/general_ledger_report.h"
 #include "reports/summary_report.h"
 #include "text/clock.h"
 #include "data/valid_date.h"
@@ -267,6 +268,16 @@ void MainWindow::DetailClicked(bool income, bool one_account) {
     const QDate from = state_.ReportFrom.date(), through = state_.ReportThrough.date();
     income ? IncomeDetailReport(env, from, through, account)
            : ExpenseDetailReport(env, from, through, account);
+  });
+}
+
+void MainWindow::GeneralLedgerClicked() {
+  RunOperation([this] {
+    store_.OpenFolders();
+    store_.OpenExpenses();
+    store_.OpenIncomes();
+    GeneralLedgerReport({store_, state_.ReportFont, &printer_, this}, state_.ReportFrom.date(),
+                        state_.ReportThrough.date());
   });
 }
 

@@ -370,6 +370,23 @@ TEST_F(MainWindowTest, DetailMenusOpenTheViewerAndTheAccountVariantAsksFirst) {
   EXPECT_TRUE(store_->engine().tables().empty());
 }
 
+// The general ledger always has its opening and closing lines: the button
+// opens the viewer even on empty books.
+TEST_F(MainWindowTest, GeneralLedgerButtonOpensTheViewer) {
+  AddFolders({1});
+  Start();
+  EXPECT_TRUE(Find<QToolButton>("BtnGLRpt")->isEnabled());
+  QString shown;
+  ui_.OnModal([&](QDialog* viewer) {
+    shown = viewer->objectName();
+    return 0;
+  });
+  Find<QToolButton>("BtnGLRpt")->click();
+  EXPECT_EQ(shown, "TReportF");
+  EXPECT_TRUE(ui_.texts().empty());
+  EXPECT_TRUE(store_->engine().tables().empty());
+}
+
 TEST_F(MainWindowTest, ChartOfAccountsMenusOpenTheViewerOnTheirChart) {
   AddAccounts(true, {1, 2});
   MainWindow& w = Start();
