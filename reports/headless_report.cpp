@@ -3,6 +3,7 @@
 #include "reports/chart_of_accounts_report.h"
 #include "reports/report_printer.h"
 #include "reports/detail_report.h"
+#include "reports/general_ledger_report.h"
 #include "reports/summary_report.h"
 
 namespace kpr {
@@ -95,6 +96,27 @@ Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>
   }
   *doc = layout.TakeDocument();
   return Status::OK();
+}
+
+std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
+                                                           const std::vector<int>& folders,
+                                                           const QDate& from, const QDate& through,
+                                                           const QPrinter* printer,
+                                                           const QFont& font) {
+  struct CloseAll {
+    DataStore& store;
+    ~CloseAll() { store.CloseAll(); }
+  } close_all{store};
+  store.OpenSettings();
+  store.LoadSettings();
+  store.CloseAll();
+  store.OpenFolders();
+  store.OpenExpenses();
+  store.OpenIncomes();
+  ReportLayout layout;
+  BuildFolderReport(store, GeneralLedger(store), MakeScope(store, folders, from, through),
+                    LinesPerPage(printer, font), layout);
+  return layout.TakeDocument();
 }
 
 std::vector<int> FolderNumbers(DataStore& store) {

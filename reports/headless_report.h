@@ -43,6 +43,13 @@ Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>
                            const QPrinter* printer, const QFont& font,
                            std::unique_ptr<ReportDocument>* doc);
 
+// The general ledger of a data directory, as BuildSummaryDocument.
+std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
+                                                           const std::vector<int>& folders,
+                                                           const QDate& from, const QDate& through,
+                                                           const QPrinter* printer,
+                                                           const QFont& font);
+
 // The live folder numbers of a data directory, in folder-number order.
 std::vector<int> FolderNumbers(DataStore& store);
 

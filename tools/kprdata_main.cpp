@@ -40,7 +40,8 @@ const char kUsage[] =
     "       kprdata recount DIR TABLE\n"
     "       kprdata report DIR chart-of-accounts --chart income|expense\n"
     "                          --format txt|tsv|pdf [--out FILE]\n"
-    "       kprdata report DIR income-summary|expense-summary|income-detail|expense-detail\n"
+    "       kprdata report DIR income-summary|expense-summary|income-detail|expense-detail|\n"
+    "                          general-ledger\n"
     "                          [--from YYYY-MM-DD] [--through YYYY-MM-DD]\n"
     "                          [--folders all|N[,N...]] [--account N (details)]\n"
     "                          --format txt|tsv|pdf [--out FILE]\n";
@@ -215,7 +216,10 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   const bool chart_report = name == "chart-of-accounts";
   const bool summary = name == "income-summary" || name == "expense-summary";
   const bool detail = name == "income-detail" || name == "expense-detail";
-  if (!chart_report && !summary && !detail) throw ReportError("unknown report '" + name + "'");
+  const bool ledger = name == "general-ledger";
+  if (!chart_report && !summary && !detail && !ledger) {
+    throw ReportError("unknown report '" + name + "'");
+  }
   std::map<std::string, std::string> o;
   try {
     o = Options(args, 3);
@@ -224,7 +228,8 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   }
   for (const auto& [k, v] : o) {
     const bool known = k == "format" || k == "out" || (chart_report && k == "chart") ||
-                       ((summary || detail) && (k == "from" || k == "through" || k == "folders")) ||
+                       ((summary || detail || ledger) &&
+                        (k == "from" || k == "through" || k == "folders")) ||
                        (detail && k == "account");
     if (!known) throw ReportError("unknown option --" + k + " for " + name);
   }
@@ -259,7 +264,9 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
                                              : from.addMonths(1).addDays(-1);
     if (from > through) throw ReportError("--from is after --through");
     const std::vector<int> folders = ReportFolders(store, o.count("folders") ? o.at("folders") : "all");
-    if (summary) {
+    if (ledger) {
+      doc = BuildGeneralLedgerDocument(store, folders, from, through, &printer, font);
+    } else if (summary) {
       doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through, &printer,
                                  font);
     } else {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include "tests/reports/report_fixture.h"
 
 namespace kpr {
@@ -95,6 +97,23 @@ TEST_F(GeneralLedgerTest, RangeFromTheFiscalStartLeavesTheSecondOpeningLineEmpty
   EXPECT_TRUE(body[0].contains("Prior Year Totals"));
   EXPECT_TRUE(body[0].endsWith("10.00"));
   EXPECT_EQ(body[1], "          Fiscal YTD Totals                                         10.00");
+}
+
+TEST_F(GeneralLedgerTest, KprdataGivesTheViewersExportBytes) {
+  Clock::Reset();  // the command dates its pages today, in the system's locale
+  LocaleFormats::ResetForTesting();
+  store_->OpenSettings();
+  store_->LoadSettings();  // the fiscal year as the file has it
+  store_->CloseAll();
+  AddEntries(true, {{3, 1, QDate(1999, 6, 10), 5000, false, "Fee"}});
+  AddEntries(false, {{4, 2, QDate(1999, 6, 10), 1250, false, "Stamps"}});
+  QProcess p;
+  p.start(QString::fromStdString(testing::BinaryDir()) + "/tools/kprdata",
+          {"report", QString::fromStdString(dir_.path()), "general-ledger", "--from", "1999-06-01",
+           "--through", "1999-06-30", "--folders", "1,2", "--format", "tsv"});
+  ASSERT_TRUE(p.waitForFinished(60000)) << p.errorString().toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(p.readAllStandardOutput(), ExportBytes(*Build(), ExportLayout::kTabs));
 }
 
 }  // namespace
