@@ -245,9 +245,8 @@ void MainWindow::BuildMenus() {
   income_menu_->addAction("Income &Summary", this, [this] { SummaryClicked(true); });
   income_menu_->addAction("Income &Detail", this, [this] { DetailClicked(true, false); });
   income_menu_->addAction("&Account Detail", this, [this] { DetailClicked(true, true); });
-  for (const char* item : {"&Weekly Profit", "&Monthly Profit"}) {
-    profit_menu_->addAction(item)->setEnabled(false);
-  }
+  profit_menu_->addAction("&Weekly Profit", this, [this] { ProfitClicked(true); });
+  profit_menu_->addAction("&Monthly Profit", this, [this] { ProfitClicked(false); });
   for (QMenu* m : {expense_menu_, income_menu_, profit_menu_}) {
     m->setToolTipsVisible(true);
     for (QAction* a : m->actions()) {

@@ -78,6 +78,10 @@ class MainWindow : public QMainWindow {
   void SummaryClicked(bool income);
   // BtnGLRpt: FOLDER, EXP5 and INC5 open.
   void GeneralLedgerClicked();
+  // Weekly / Monthly Profit: FOLDER, EXP5, INC5, ACC and ACCI open. The
+  // monthly report starts on the first of the month without changing the
+  // report range.
+  void ProfitClicked(bool weekly);
   // Expense / Income Detail, over all accounts or (one_account) the account
   // chosen in the account pick list first.
   void DetailClicked(bool income, bool one_account);

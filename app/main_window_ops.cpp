@@ -31,6 +31,7 @@
 #include "reports/chart_of_accounts_report.h"
 #include "reports/detail_report.h"
 #include "reports/general_ledger_report.h"
+#include "reports/profit_report.h"
 #include "reports/summary_report.h"
 #include "text/clock.h"
 #include "data/valid_date.h"
@@ -278,6 +279,18 @@ void MainWindow::GeneralLedgerClicked() {
     store_.OpenIncomes();
     GeneralLedgerReport({store_, state_.ReportFont, &printer_, this}, state_.ReportFrom.date(),
                         state_.ReportThrough.date());
+  });
+}
+
+void MainWindow::ProfitClicked(bool weekly) {
+  RunOperation([this, weekly] {
+    store_.OpenFolders();
+    store_.OpenExpenses();
+    store_.OpenIncomes();
+    store_.OpenExpenseAccounts();
+    store_.OpenIncomeAccounts();
+    ProfitReport({store_, state_.ReportFont, &printer_, this}, weekly, state_.ReportFrom.date(),
+                 state_.ReportThrough.date());
   });
 }
 

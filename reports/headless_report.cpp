@@ -4,6 +4,7 @@
 #include "reports/report_printer.h"
 #include "reports/detail_report.h"
 #include "reports/general_ledger_report.h"
+#include "reports/profit_report.h"
 #include "reports/summary_report.h"
 
 namespace kpr {
@@ -116,6 +117,32 @@ std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
   ReportLayout layout;
   BuildFolderReport(store, GeneralLedger(store), MakeScope(store, folders, from, through),
                     LinesPerPage(printer, font), layout);
+  return layout.TakeDocument();
+}
+
+std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekly,
+                                                    const std::vector<int>& folders,
+                                                    const QDate& from, const QDate& through,
+                                                    const QPrinter* printer, const QFont& font) {
+  struct CloseAll {
+    DataStore& store;
+    ~CloseAll() { store.CloseAll(); }
+  } close_all{store};
+  store.OpenSettings();
+  store.LoadSettings();
+  store.CloseAll();
+  store.OpenFolders();
+  store.OpenExpenses();
+  store.OpenIncomes();
+  store.OpenExpenseAccounts();
+  store.OpenIncomeAccounts();
+  ReportLayout layout;
+  if (!BuildFolderReport(store, Profit(store, weekly),
+                         MakeScope(store, folders, ProfitStart(from, weekly), through),
+                         LinesPerPage(printer, font), layout)) {
+    layout.FreeReport();
+    layout.StartReport(2, 2, 60);
+  }
   return layout.TakeDocument();
 }
 

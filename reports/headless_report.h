@@ -50,6 +50,13 @@ std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
                                                            const QPrinter* printer,
                                                            const QFont& font);
 
+// The weekly or monthly profit report of a data directory, as
+// BuildSummaryDocument (the monthly one from the first of from's month).
+std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekly,
+                                                    const std::vector<int>& folders,
+                                                    const QDate& from, const QDate& through,
+                                                    const QPrinter* printer, const QFont& font);
+
 // The live folder numbers of a data directory, in folder-number order.
 std::vector<int> FolderNumbers(DataStore& store);
 

@@ -41,7 +41,7 @@ const char kUsage[] =
     "       kprdata report DIR chart-of-accounts --chart income|expense\n"
     "                          --format txt|tsv|pdf [--out FILE]\n"
     "       kprdata report DIR income-summary|expense-summary|income-detail|expense-detail|\n"
-    "                          general-ledger\n"
+    "                          general-ledger|weekly-profit|monthly-profit\n"
     "                          [--from YYYY-MM-DD] [--through YYYY-MM-DD]\n"
     "                          [--folders all|N[,N...]] [--account N (details)]\n"
     "                          --format txt|tsv|pdf [--out FILE]\n";
@@ -217,7 +217,8 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   const bool summary = name == "income-summary" || name == "expense-summary";
   const bool detail = name == "income-detail" || name == "expense-detail";
   const bool ledger = name == "general-ledger";
-  if (!chart_report && !summary && !detail && !ledger) {
+  const bool profit = name == "weekly-profit" || name == "monthly-profit";
+  if (!chart_report && !summary && !detail && !ledger && !profit) {
     throw ReportError("unknown report '" + name + "'");
   }
   std::map<std::string, std::string> o;
@@ -228,7 +229,7 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   }
   for (const auto& [k, v] : o) {
     const bool known = k == "format" || k == "out" || (chart_report && k == "chart") ||
-                       ((summary || detail || ledger) &&
+                       ((summary || detail || ledger || profit) &&
                         (k == "from" || k == "through" || k == "folders")) ||
                        (detail && k == "account");
     if (!known) throw ReportError("unknown option --" + k + " for " + name);
@@ -264,7 +265,10 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
                                              : from.addMonths(1).addDays(-1);
     if (from > through) throw ReportError("--from is after --through");
     const std::vector<int> folders = ReportFolders(store, o.count("folders") ? o.at("folders") : "all");
-    if (ledger) {
+    if (profit) {
+      doc = BuildProfitDocument(store, name == "weekly-profit", folders, from, through, &printer,
+                                font);
+    } else if (ledger) {
       doc = BuildGeneralLedgerDocument(store, folders, from, through, &printer, font);
     } else if (summary) {
       doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through, &printer,

@@ -387,6 +387,27 @@ TEST_F(MainWindowTest, GeneralLedgerButtonOpensTheViewer) {
   EXPECT_TRUE(store_->engine().tables().empty());
 }
 
+// Both profit items open the viewer; the monthly one leaves the report
+// range as it was.
+TEST_F(MainWindowTest, ProfitMenusOpenTheViewerAndKeepTheRange) {
+  AddFolders({1});
+  MainWindow& w = Start();
+  w.state().ReportFrom = QDateTime(QDate(2027, 2, 10), QTime(0, 0));
+  const QDateTime from = w.state().ReportFrom;
+  std::vector<QString> shown;
+  for (int i = 0; i < 2; ++i) {
+    ui_.OnModal([&](QDialog* viewer) {
+      shown.push_back(viewer->objectName());
+      return 0;
+    });
+  }
+  w.ProfitClicked(/*weekly=*/true);
+  w.ProfitClicked(/*weekly=*/false);
+  EXPECT_EQ(shown, (std::vector<QString>{"TReportF", "TReportF"}));
+  EXPECT_EQ(w.state().ReportFrom, from);
+  EXPECT_TRUE(store_->engine().tables().empty());
+}
+
 TEST_F(MainWindowTest, ChartOfAccountsMenusOpenTheViewerOnTheirChart) {
   AddAccounts(true, {1, 2});
   MainWindow& w = Start();

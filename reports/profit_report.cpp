@@ -1,0 +1,114 @@
+#include "reports/profit_report.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "text/date_text.h"
+
+namespace kpr {
+namespace {
+
+struct Sums {
+  Money taxable, nontaxable, deductible, nondeductible;
+  void Add(const Sums& o) {
+    taxable += o.taxable, nontaxable += o.nontaxable;
+    deductible += o.deductible, nondeductible += o.nondeductible;
+  }
+};
+
+void ProfitLine(ReportLayout& layout, const QString& label, const Sums& s) {
+  layout.CheckPageBreak(layout.LinesOnPage + 1, true);
+  layout.NewLine();
+  layout.Set(0, layout.Cell(0, label));
+  layout.Set(1, layout.Cell(1, ReportAmountText(s.taxable)));
+  layout.Set(2, layout.Cell(2, ReportAmountText(s.deductible)));
+  layout.Set(3, layout.Cell(3, ReportAmountText(s.taxable - s.deductible)));
+  layout.Set(4, layout.Cell(4, ReportAmountText(s.nontaxable)));
+  layout.Set(5, layout.Cell(5, ReportAmountText(s.nondeductible)));
+  layout.Set(6, layout.Cell(6, ReportAmountText(s.taxable - s.deductible + s.nontaxable -
+                                                 s.nondeductible)));
+}
+
+// Whether the account exists in its chart with its flag set; a record of an
+// account the chart lacks counts as non-taxable / non-deductible.
+bool Flagged(DataStore& store, bool income, int number) {
+  RecordTable chart = income ? store.income_accounts() : store.expense_accounts();
+  chart.UseOrder(Order::kByNumber);
+  if (chart.SeekNumber(number) == Position::kEndOfFile) return false;
+  income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
+  const AccountRecord& a = income ? store.IncomeAccount : store.ExpenseAccount;
+  return a.AccNo == number && a.AcDed;
+}
+
+// Adds one table's records of [start, end] to the period's sums.
+void AddPeriod(DataStore& store, bool income, const ReportScope& scope, const QDate& start,
+               const QDate& end, Sums* sums) {
+  RecordTable t = income ? store.incomes() : store.expenses();
+  t.UseOrder(Order::kByDate);
+  const int date_field = income ? store.inc_f.IncDate : store.exp_f.ExpDate;
+  const QString last = DateToYmd(QDateTime(end, {}));
+  for (Position p = t.Seek(DateToYmd(QDateTime(start, {})));
+       p != Position::kEndOfFile && t.Text(date_field) <= last; p = t.Skip(1)) {
+    if (income) {
+      store.LoadIncome();
+      const IncomeRecord r = store.Income;
+      if (!scope.Includes(r.FolNo)) continue;
+      (Flagged(store, true, r.IncAcc) ? sums->taxable : sums->nontaxable) += r.IncAmt;
+    } else {
+      store.LoadExpense();
+      const ExpenseRecord r = store.Expense;
+      if (!scope.Includes(r.FolNo)) continue;
+      (Flagged(store, false, r.AccNo) ? sums->deductible : sums->nondeductible) += r.Amount;
+    }
+  }
+  store.ExitTest();
+}
+
+}  // namespace
+
+QDate ProfitStart(const QDate& from, bool weekly) {
+  return weekly ? from : QDate(from.year(), from.month(), 1);
+}
+
+FolderReport Profit(DataStore& store, bool weekly) {
+  auto total = std::make_shared<Sums>();
+  FolderReport r;
+  r.title = "Profit Report";
+  r.width = 99;
+  r.cells = 8;
+  r.formats = {"L00", "R29", "R43", "R57", "R71", "R85", "R99"};
+  r.headings = {{weekly ? "L00Week" : "L00Month", "R29Taxable", "R43Deductible", "R57Taxable",
+                 "R71Nontaxable", "R85Nondeductible", "R99Net", ""},
+                {"L00Ending", "R29Income", "R43Expenses", "R57Profit", "R71Income", "R85Expenses",
+                 "R99Profit", "U"}};
+  r.scan = [&store, weekly, total](const ReportScope& scope, ReportLayout& layout,
+                                    const std::function<void(int)>& progress) {
+    *total = Sums();
+    const long days = std::max<long>(1, static_cast<long>(scope.from.daysTo(scope.through)));
+    long done = 0;
+    for (QDate start = scope.from; start <= scope.through;) {
+      QDate end = weekly ? start.addDays(6) : QDate(start.year(), start.month(), start.daysInMonth());
+      if (end > scope.through) end = scope.through;
+      Sums period;
+      AddPeriod(store, true, scope, start, end, &period);
+      AddPeriod(store, false, scope, start, end, &period);
+      ProfitLine(layout, FormatDate(end, layout.RowDateFormat), period);
+      total->Add(period);
+      done += start.daysTo(end);
+      progress(ProgressPosition(done, days));
+      start = end.addDays(1);
+    }
+  };
+  r.close = [total](const ReportScope&, ReportLayout& layout) {
+    layout.SetStyle("U");
+    ProfitLine(layout, "Totals", *total);
+  };
+  return r;
+}
+
+void ProfitReport(const ReportEnvironment& env, bool weekly, const QDate& from,
+                  const QDate& through) {
+  RunFolderReport(env, Profit(env.store, weekly), ProfitStart(from, weekly), through);
+}
+
+}  // namespace kpr
