@@ -180,4 +180,24 @@ StepOutcome SqliteReference::ScanIncomeAccount(int account) const {
   return WriteRows(st);
 }
 
+StepOutcome SqliteReference::SumIncomesByAccount(const std::string& fiscal_start,
+                                                 const std::string& from,
+                                                 const std::string& through) const {
+  Db db(db_path_);
+  Statement st(db,
+               "SELECT IncAcc, SUM(CASE WHEN IncDate < ?2 THEN IncAmt ELSE 0 END), "
+               "SUM(CASE WHEN IncDate >= ?2 THEN IncAmt ELSE 0 END) FROM inc "
+               "WHERE IncDate BETWEEN ?1 AND ?3 GROUP BY IncAcc");
+  sqlite3_bind_text(st.get(), 1, fiscal_start.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st.get(), 2, from.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st.get(), 3, through.c_str(), -1, SQLITE_TRANSIENT);
+  StepOutcome out;
+  while (st.Step()) {
+    ++out.rows;
+    const double cents = (sqlite3_column_double(st.get(), 1) + sqlite3_column_double(st.get(), 2)) * 100;
+    out.checksum += static_cast<uint64_t>(static_cast<int64_t>(cents + (cents < 0 ? -0.5 : 0.5)));
+  }
+  return out;
+}
+
 }  // namespace kpr::bench

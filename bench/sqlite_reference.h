@@ -29,6 +29,12 @@ class SqliteReference {
   // SELECT * FROM inc WHERE IncAcc = ? ORDER BY IncAcc, IncDate, likewise.
   StepOutcome ScanIncomeAccount(int account) const;
 
+  // The summary's sums with GROUP BY: per account, the prior (fiscal start
+  // up to the day before from) and period amounts; dates as yyyymmdd.
+  // rows: accounts; checksum: the sum of all cents (rounded per account).
+  StepOutcome SumIncomesByAccount(const std::string& fiscal_start, const std::string& from,
+                                  const std::string& through) const;
+
  private:
   std::string db_path_;
 };
