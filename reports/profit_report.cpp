@@ -1,6 +1,7 @@
 #include "reports/profit_report.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "text/date_text.h"
@@ -30,19 +31,34 @@ void ProfitLine(ReportLayout& layout, const QString& label, const Sums& s) {
 }
 
 // Whether the account exists in its chart with its flag set; a record of an
-// account the chart lacks counts as non-taxable / non-deductible.
-bool Flagged(DataStore& store, bool income, int number) {
-  RecordTable chart = income ? store.income_accounts() : store.expense_accounts();
-  chart.UseOrder(Order::kByNumber);
-  if (chart.SeekNumber(number) == Position::kEndOfFile) return false;
-  income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
-  const AccountRecord& a = income ? store.IncomeAccount : store.ExpenseAccount;
-  return a.AccNo == number && a.AcDed;
-}
+// account the chart lacks counts as non-taxable / non-deductible. The charts
+// do not change while a report runs, so each account is looked up once.
+class AccountFlags {
+ public:
+  AccountFlags(DataStore& store, bool income) : store_(store), income_(income) {}
+  bool Flagged(int number) {
+    const auto it = known_.find(number);
+    if (it != known_.end()) return it->second;
+    RecordTable chart = income_ ? store_.income_accounts() : store_.expense_accounts();
+    chart.UseOrder(Order::kByNumber);
+    bool flagged = false;
+    if (chart.SeekNumber(number) != Position::kEndOfFile) {
+      income_ ? store_.LoadIncomeAccount() : store_.LoadExpenseAccount();
+      const AccountRecord& a = income_ ? store_.IncomeAccount : store_.ExpenseAccount;
+      flagged = a.AccNo == number && a.AcDed;
+    }
+    return known_[number] = flagged;
+  }
+
+ private:
+  DataStore& store_;
+  bool income_;
+  std::map<int, bool> known_;
+};
 
 // Adds one table's records of [start, end] to the period's sums.
 void AddPeriod(DataStore& store, bool income, const ReportScope& scope, const QDate& start,
-               const QDate& end, Sums* sums) {
+               const QDate& end, AccountFlags& flags, Sums* sums) {
   RecordTable t = income ? store.incomes() : store.expenses();
   t.UseOrder(Order::kByDate);
   const int date_field = income ? store.inc_f.IncDate : store.exp_f.ExpDate;
@@ -53,12 +69,12 @@ void AddPeriod(DataStore& store, bool income, const ReportScope& scope, const QD
       store.LoadIncome();
       const IncomeRecord r = store.Income;
       if (!scope.Includes(r.FolNo)) continue;
-      (Flagged(store, true, r.IncAcc) ? sums->taxable : sums->nontaxable) += r.IncAmt;
+      (flags.Flagged(r.IncAcc) ? sums->taxable : sums->nontaxable) += r.IncAmt;
     } else {
       store.LoadExpense();
       const ExpenseRecord r = store.Expense;
       if (!scope.Includes(r.FolNo)) continue;
-      (Flagged(store, false, r.AccNo) ? sums->deductible : sums->nondeductible) += r.Amount;
+      (flags.Flagged(r.AccNo) ? sums->deductible : sums->nondeductible) += r.Amount;
     }
   }
   store.ExitTest();
@@ -84,14 +100,15 @@ FolderReport Profit(DataStore& store, bool weekly) {
   r.scan = [&store, weekly, total](const ReportScope& scope, ReportLayout& layout,
                                     const std::function<void(int)>& progress) {
     *total = Sums();
+    AccountFlags taxable(store, true), deductible(store, false);
     const long days = std::max<long>(1, static_cast<long>(scope.from.daysTo(scope.through)));
     long done = 0;
     for (QDate start = scope.from; start <= scope.through;) {
       QDate end = weekly ? start.addDays(6) : QDate(start.year(), start.month(), start.daysInMonth());
       if (end > scope.through) end = scope.through;
       Sums period;
-      AddPeriod(store, true, scope, start, end, &period);
-      AddPeriod(store, false, scope, start, end, &period);
+      AddPeriod(store, true, scope, start, end, taxable, &period);
+      AddPeriod(store, false, scope, start, end, deductible, &period);
       ProfitLine(layout, FormatDate(end, layout.RowDateFormat), period);
       total->Add(period);
       done += start.daysTo(end);
