@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "data/data_store.h"
+#include "reports/report_frame.h"
 
 class QComboBox;
 class QGridLayout;
@@ -112,6 +113,8 @@ class MainWindow : public QMainWindow {
 
  private:
   void ShowSplash();
+  // What a report run needs besides its tables: font, printer, parent.
+  ReportEnvironment ReportEnv();
   // The folder number of an item of the Default Folder box (-1: none).
   int FolderNumberOf(int index) const;
   struct ButtonSpec {

@@ -226,8 +226,12 @@ void MainWindow::ChartOfAccountsClicked(bool income_chart) {
     } else {
       store_.OpenExpenseAccounts();
     }
-    ChartOfAccountsReport({store_, state_.ReportFont, &printer_, this}, income_chart);
+    ChartOfAccountsReport(ReportEnv(), income_chart);
   });
+}
+
+ReportEnvironment MainWindow::ReportEnv() {
+  return {store_, state_.ReportFont, &printer_, this};
 }
 
 void MainWindow::SummaryClicked(bool income) {
@@ -240,7 +244,7 @@ void MainWindow::SummaryClicked(bool income) {
       store_.OpenExpenses();
       store_.OpenExpenseAccounts();
     }
-    const ReportEnvironment env{store_, state_.ReportFont, &printer_, this};
+    const ReportEnvironment env = ReportEnv();
     const QDate from = state_.ReportFrom.date(), through = state_.ReportThrough.date();
     income ? IncomeSummaryReport(env, from, through) : ExpenseSummaryReport(env, from, through);
   });
@@ -265,7 +269,7 @@ void MainWindow::DetailClicked(bool income, bool one_account) {
       chart.Load(store_);
       account = DetailAccount{chart.buffer(store_).AccNo, chart.buffer(store_).AcDesc};
     }
-    const ReportEnvironment env{store_, state_.ReportFont, &printer_, this};
+    const ReportEnvironment env = ReportEnv();
     const QDate from = state_.ReportFrom.date(), through = state_.ReportThrough.date();
     income ? IncomeDetailReport(env, from, through, account)
            : ExpenseDetailReport(env, from, through, account);
@@ -277,7 +281,7 @@ void MainWindow::GeneralLedgerClicked() {
     store_.OpenFolders();
     store_.OpenExpenses();
     store_.OpenIncomes();
-    GeneralLedgerReport({store_, state_.ReportFont, &printer_, this}, state_.ReportFrom.date(),
+    GeneralLedgerReport(ReportEnv(), state_.ReportFrom.date(),
                         state_.ReportThrough.date());
   });
 }
@@ -289,7 +293,7 @@ void MainWindow::ProfitClicked(bool weekly) {
     store_.OpenIncomes();
     store_.OpenExpenseAccounts();
     store_.OpenIncomeAccounts();
-    ProfitReport({store_, state_.ReportFont, &printer_, this}, weekly, state_.ReportFrom.date(),
+    ProfitReport(ReportEnv(), weekly, state_.ReportFrom.date(),
                  state_.ReportThrough.date());
   });
 }

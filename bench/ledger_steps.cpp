@@ -9,13 +9,13 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bench/step_session.h"
 #include "forms/pick_list_model.h"
 #include "ledger/expense_form.h"
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"
 #include "ledger/pick_income_form.h"
 #include "data/data_store.h"
-#include "tools/console_ui.h"
 
 namespace kpr::bench {
 namespace {
@@ -26,37 +26,7 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Answers every question No, silently; a warning or an error box means the
-// step went wrong.
-class QuietUi final : public ConsoleUi {
- public:
-  bool Message(Kind kind, Buttons, const QString& text) override {
-    if (kind != Kind::kInformation) throw std::runtime_error(text.toStdString());
-    return false;
-  }
-};
-
-// The offscreen platform's notes (no window manager, no runtime directory)
-// say nothing about the step; only critical messages are shown.
-void CriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-// What every step sets up outside its timing: the application object and a
-// data store whose fatal end becomes an exception.
-struct Session {
-  explicit Session(const std::string& dir) : store(dir, &ui) {
-    store.engine().set_exit_handler([](const std::string& m) { throw std::runtime_error(m); });
-  }
-  int argc = 1;
-  char name[17] = "kpr_ledger_bench";
-  char* argv[2] = {name, nullptr};
-  // Installed before the application object, whose start already speaks.
-  QtMessageHandler previous = qInstallMessageHandler(CriticalOnly);
-  QApplication app{argc, argv};
-  QuietUi ui;
-  DataStore store;
-};
+using Session = StepSession;
 
 void OpenForIncome(DataStore& s) {
   s.OpenIncomes();

@@ -6,30 +6,12 @@
 #include <map>
 #include <stdexcept>
 
+#include "bench/step_session.h"
 #include "engine/dbf_table.h"
 #include "reports/headless_report.h"
-#include "tools/console_ui.h"
 
 namespace kpr::bench {
 namespace {
-
-// Offscreen notes say nothing about the step.
-void CriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-struct Session {
-  explicit Session(const std::string& dir) : store(dir, &ui) {
-    store.SetExitHandler([](const std::string& m) { throw std::runtime_error(m); });
-  }
-  int argc = 1;
-  char name[17] = "kpr_report_bench";
-  char* argv[2] = {name, nullptr};
-  QtMessageHandler previous = qInstallMessageHandler(CriticalOnly);
-  QGuiApplication app{argc, argv};
-  ConsoleUi ui;
-  DataStore store;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -37,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 // object and the folder list are not the report's).
 template <typename Build>
 StepOutcome TimeDocument(const std::string& dir, Build&& build) {
-  Session s(dir);
+  StepSession s(dir);
   const std::vector<int> folders = FolderNumbers(s.store);
   QPrinter printer(QPrinter::HighResolution);
   const auto start = Clock::now();

@@ -51,7 +51,6 @@ bool RecordTable::Deleted() const { return table_->Deleted(); }
 
 Status RecordTable::Delete() { return table_->Delete(); }
 Status RecordTable::AppendBlank() { return table_->AppendBlank(); }
-Status RecordTable::Refresh() { return table_->Refresh(); }
 Status RecordTable::Flush() { return table_->Flush(); }
 Status RecordTable::Zap() { return table_->Zap(); }
 

@@ -73,7 +73,6 @@ class RecordTable {
   // Marks the current record deleted (the caller sets PackPending).
   Status Delete();
   Status AppendBlank();
-  Status Refresh();
   // Writes the current record if it changed and brings the tags up to date.
   Status Flush();
   // Removes every record (the file is written anew); the error names it.

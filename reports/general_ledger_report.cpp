@@ -35,20 +35,6 @@ struct Side {
 
 QString DateText(Side& s) { return s.table.Text(s.date_field); }
 
-// Loads the current record of a side: its folder, date and amount.
-void Load(DataStore& store, const Side& s, int* folder, QDate* date, Money* amount,
-          QString* description) {
-  if (s.income) {
-    store.LoadIncome();
-    *folder = store.Income.FolNo, *date = store.Income.IncDate.date(), *amount = store.Income.IncAmt;
-    *description = store.Income.IncDesc;
-  } else {
-    store.LoadExpense();
-    *folder = store.Expense.FolNo, *date = store.Expense.ExpDate.date();
-    *amount = store.Expense.Amount, *description = store.Expense.PayTo;
-  }
-}
-
 }  // namespace
 
 FolderReport GeneralLedger(DataStore& store) {
@@ -67,7 +53,6 @@ FolderReport GeneralLedger(DataStore& store) {
     const long total = static_cast<long>(inc.table.RecCount()) + exp.table.RecCount();
     long done = 0;
     const QString from_text = DateToYmd(QDateTime(scope.from, {}));
-    const QString through_text = DateToYmd(QDateTime(scope.through, {}));
     auto step = [&](Side& s) {
       s.at = s.table.Skip(1);
       progress(ProgressPosition(++done, total));
@@ -86,15 +71,13 @@ FolderReport GeneralLedger(DataStore& store) {
       for (s->at = s->table.Top(); s->at != Position::kEndOfFile && DateText(*s) < from_text;
            step(*s)) {
         if (DateText(*s).trimmed().isEmpty()) continue;
-        int folder;
-        QDate date;
-        Money amount;
-        QString description;
-        Load(store, *s, &folder, &date, &amount, &description);
-        if (!scope.Includes(folder)) continue;
-        (date >= scope.fiscal_start ? fiscal : prior) += amount;
+        const EntryFacts e = LoadEntry(store, s->income);
+        if (!scope.Includes(e.folder)) continue;
+        (e.date >= scope.fiscal_start ? fiscal : prior) += e.amount;
       }
-      while (s->at != Position::kEndOfFile && !scope.Includes(static_cast<int>(s->table.Long(s->folder_field)))) {
+      // The first record in range of a chosen folder.
+      while (s->at != Position::kEndOfFile &&
+             !scope.Includes(static_cast<int>(s->table.Long(s->folder_field)))) {
         step(*s);
       }
       store.ExitTest();
@@ -109,25 +92,20 @@ FolderReport GeneralLedger(DataStore& store) {
     // The range, merged by date: income first on a date.
     while (next_date(exp) <= scope.through || next_date(inc) <= scope.through) {
       Side& s = next_date(inc) <= next_date(exp) ? inc : exp;
-      int folder;
-      QDate date;
-      Money amount;
-      QString description;
-      Load(store, s, &folder, &date, &amount, &description);
-      if (scope.Includes(folder)) {
-        const QString when = FormatDate(date, layout.RowDateFormat);
+      const EntryFacts e = LoadEntry(store, s.income);
+      if (scope.Includes(e.folder)) {
+        const QString when = FormatDate(e.date, layout.RowDateFormat);
         if (s.income) {
-          l.balance += amount;
-          l.credit_total += amount;
-          LedgerLine(layout, when, description, l.balance, Money(), amount);
+          l.balance += e.amount;
+          l.credit_total += e.amount;
+          LedgerLine(layout, when, e.text, l.balance, Money(), e.amount);
         } else {
-          l.balance -= amount;
-          l.debit_total += amount;
-          LedgerLine(layout, when, description, l.balance, amount, Money());
+          l.balance -= e.amount;
+          l.debit_total += e.amount;
+          LedgerLine(layout, when, e.text, l.balance, e.amount, Money());
         }
       }
       step(s);
-      if (s.at != Position::kEndOfFile && DateText(s) > through_text) s.at = Position::kEndOfFile;
     }
     store.ExitTest();
   };

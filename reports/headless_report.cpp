@@ -1,10 +1,12 @@
 #include "reports/headless_report.h"
 
+#include <functional>
+
 #include "reports/chart_of_accounts_report.h"
-#include "reports/report_printer.h"
 #include "reports/detail_report.h"
 #include "reports/general_ledger_report.h"
 #include "reports/profit_report.h"
+#include "reports/report_printer.h"
 #include "reports/summary_report.h"
 
 namespace kpr {
@@ -16,13 +18,41 @@ QFont ReportFontFrom(const QFont& base, const SettingsRecord& settings) {
   return font;
 }
 
+namespace {
+
+// Every table opened for a headless report is closed however it ends.
+struct ClosesAll {
+  DataStore& store;
+  ~ClosesAll() { store.CloseAll(); }
+};
+
+// A folder report as the program builds it: the settings buffer loaded (the
+// fiscal year), `open` opening the report's tables, then the frame. The
+// document has no line when the scan found nothing.
+std::unique_ptr<ReportDocument> BuildFolderDocument(DataStore& store,
+                                                    const std::function<void()>& open,
+                                                    const FolderReport& report,
+                                                    const std::vector<int>& folders,
+                                                    const QDate& from, const QDate& through,
+                                                    const QPrinter* printer, const QFont& font) {
+  ClosesAll close_all{store};
+  store.OpenSettings();
+  store.LoadSettings();
+  store.CloseAll();
+  store.OpenFolders();
+  open();
+  ReportLayout layout;
+  BuildFolderReport(store, report, MakeScope(store, folders, from, through),
+                    LinesPerPage(printer, font), layout);
+  return layout.TakeDocument();
+}
+
+}  // namespace
+
 std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, bool income_chart,
                                                              const QPrinter* printer,
                                                              const QFont& font) {
-  struct CloseAll {
-    DataStore& store;
-    ~CloseAll() { store.CloseAll(); }
-  } close_all{store};
+  ClosesAll close_all{store};
   if (income_chart) {
     store.OpenIncomeAccounts();
   } else {
@@ -37,65 +67,35 @@ std::unique_ptr<ReportDocument> BuildSummaryDocument(DataStore& store, bool inco
                                                      const std::vector<int>& folders,
                                                      const QDate& from, const QDate& through,
                                                      const QPrinter* printer, const QFont& font) {
-  struct CloseAll {
-    DataStore& store;
-    ~CloseAll() { store.CloseAll(); }
-  } close_all{store};
-  store.OpenSettings();
-  store.LoadSettings();
-  store.CloseAll();
-  store.OpenFolders();
-  if (income) {
-    store.OpenIncomes();
-    store.OpenIncomeAccounts();
-  } else {
-    store.OpenExpenses();
-    store.OpenExpenseAccounts();
-  }
-  ReportLayout layout;
-  if (!BuildFolderReport(store, SummaryReport(store, income),
-                         MakeScope(store, folders, from, through), LinesPerPage(printer, font),
-                         layout)) {
-    layout.FreeReport();
-    layout.StartReport(2, 2, 60);  // an empty document: no data
-  }
-  return layout.TakeDocument();
+  const auto open = [&] {
+    income ? store.OpenIncomes() : store.OpenExpenses();
+    income ? store.OpenIncomeAccounts() : store.OpenExpenseAccounts();
+  };
+  return BuildFolderDocument(store, open, SummaryReport(store, income), folders, from, through,
+                             printer, font);
 }
 
 Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>& folders,
                            const QDate& from, const QDate& through, std::optional<int> account,
                            const QPrinter* printer, const QFont& font,
                            std::unique_ptr<ReportDocument>* doc) {
-  struct CloseAll {
-    DataStore& store;
-    ~CloseAll() { store.CloseAll(); }
-  } close_all{store};
-  store.OpenSettings();
-  store.LoadSettings();
-  store.CloseAll();
-  store.OpenFolders();
-  income ? store.OpenIncomes() : store.OpenExpenses();
   std::optional<DetailAccount> chosen;
   if (account) {
+    // The account's description, looked up as the account pick list shows it.
+    ClosesAll close_all{store};
     income ? store.OpenIncomeAccounts() : store.OpenExpenseAccounts();
     RecordTable chart = income ? store.income_accounts() : store.expense_accounts();
     chart.UseOrder(Order::kByNumber);
     const AccountRecord& r = income ? store.IncomeAccount : store.ExpenseAccount;
-    if (chart.SeekNumber(*account) != Position::kOnRecord) {
-      return Status::NotFound("no account " + std::to_string(*account));
+    if (chart.SeekNumber(*account) == Position::kOnRecord) {
+      income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
+      if (r.AccNo == *account) chosen = DetailAccount{r.AccNo, r.AcDesc};
     }
-    income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
-    if (r.AccNo != *account) return Status::NotFound("no account " + std::to_string(*account));
-    chosen = DetailAccount{r.AccNo, r.AcDesc};
+    if (!chosen) return Status::NotFound("no account " + std::to_string(*account));
   }
-  ReportLayout layout;
-  if (!BuildFolderReport(store, DetailReport(store, income, chosen),
-                         MakeScope(store, folders, from, through), LinesPerPage(printer, font),
-                         layout)) {
-    layout.FreeReport();
-    layout.StartReport(2, 2, 60);
-  }
-  *doc = layout.TakeDocument();
+  const auto open = [&] { income ? store.OpenIncomes() : store.OpenExpenses(); };
+  *doc = BuildFolderDocument(store, open, DetailReport(store, income, chosen), folders, from,
+                             through, printer, font);
   return Status::OK();
 }
 
@@ -104,53 +104,30 @@ std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
                                                            const QDate& from, const QDate& through,
                                                            const QPrinter* printer,
                                                            const QFont& font) {
-  struct CloseAll {
-    DataStore& store;
-    ~CloseAll() { store.CloseAll(); }
-  } close_all{store};
-  store.OpenSettings();
-  store.LoadSettings();
-  store.CloseAll();
-  store.OpenFolders();
-  store.OpenExpenses();
-  store.OpenIncomes();
-  ReportLayout layout;
-  BuildFolderReport(store, GeneralLedger(store), MakeScope(store, folders, from, through),
-                    LinesPerPage(printer, font), layout);
-  return layout.TakeDocument();
+  const auto open = [&] {
+    store.OpenExpenses();
+    store.OpenIncomes();
+  };
+  return BuildFolderDocument(store, open, GeneralLedger(store), folders, from, through, printer,
+                             font);
 }
 
 std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekly,
                                                     const std::vector<int>& folders,
                                                     const QDate& from, const QDate& through,
                                                     const QPrinter* printer, const QFont& font) {
-  struct CloseAll {
-    DataStore& store;
-    ~CloseAll() { store.CloseAll(); }
-  } close_all{store};
-  store.OpenSettings();
-  store.LoadSettings();
-  store.CloseAll();
-  store.OpenFolders();
-  store.OpenExpenses();
-  store.OpenIncomes();
-  store.OpenExpenseAccounts();
-  store.OpenIncomeAccounts();
-  ReportLayout layout;
-  if (!BuildFolderReport(store, Profit(store, weekly),
-                         MakeScope(store, folders, ProfitStart(from, weekly), through),
-                         LinesPerPage(printer, font), layout)) {
-    layout.FreeReport();
-    layout.StartReport(2, 2, 60);
-  }
-  return layout.TakeDocument();
+  const auto open = [&] {
+    store.OpenExpenses();
+    store.OpenIncomes();
+    store.OpenExpenseAccounts();
+    store.OpenIncomeAccounts();
+  };
+  return BuildFolderDocument(store, open, Profit(store, weekly), folders,
+                             ProfitStart(from, weekly), through, printer, font);
 }
 
 std::vector<int> FolderNumbers(DataStore& store) {
-  struct CloseAll {
-    DataStore& store;
-    ~CloseAll() { store.CloseAll(); }
-  } close_all{store};
+  ClosesAll close_all{store};
   store.OpenFolders();
   std::vector<int> out;
   RecordTable t = store.folders();

@@ -65,16 +65,13 @@ void AddPeriod(DataStore& store, bool income, const ReportScope& scope, const QD
   const QString last = DateToYmd(QDateTime(end, {}));
   for (Position p = t.Seek(DateToYmd(QDateTime(start, {})));
        p != Position::kEndOfFile && t.Text(date_field) <= last; p = t.Skip(1)) {
+    const EntryFacts e = LoadEntry(store, income);
+    if (!scope.Includes(e.folder)) continue;
+    const bool flagged = flags.Flagged(e.account);
     if (income) {
-      store.LoadIncome();
-      const IncomeRecord r = store.Income;
-      if (!scope.Includes(r.FolNo)) continue;
-      (flags.Flagged(r.IncAcc) ? sums->taxable : sums->nontaxable) += r.IncAmt;
+      (flagged ? sums->taxable : sums->nontaxable) += e.amount;
     } else {
-      store.LoadExpense();
-      const ExpenseRecord r = store.Expense;
-      if (!scope.Includes(r.FolNo)) continue;
-      (flags.Flagged(r.AccNo) ? sums->deductible : sums->nondeductible) += r.Amount;
+      (flagged ? sums->deductible : sums->nondeductible) += e.amount;
     }
   }
   store.ExitTest();

@@ -46,22 +46,12 @@ Totals AccountTotals(DataStore& store, Chart& c, int account, const ReportScope&
   Position p = c.records.Seek(PadNumber(account, 4) + DateToYmd(QDateTime(scope.fiscal_start, {})));
   for (; p != Position::kEndOfFile && c.records.Long(account_field) == account;
        p = c.records.Skip(1)) {
-    int folder = 0;
-    QDate date;
-    Money amount;
-    if (c.income) {
-      store.LoadIncome();
-      folder = store.Income.FolNo, date = store.Income.IncDate.date(), amount = store.Income.IncAmt;
-    } else {
-      store.LoadExpense();
-      folder = store.Expense.FolNo, date = store.Expense.ExpDate.date();
-      amount = store.Expense.Amount;
-    }
-    if (!scope.Includes(folder)) continue;
-    if (date < scope.from && date >= scope.fiscal_start) {
-      t.prior += amount;
-    } else if (date >= scope.from && date <= scope.through) {
-      t.period += amount;
+    const EntryFacts e = LoadEntry(store, c.income);
+    if (!scope.Includes(e.folder)) continue;
+    if (e.date < scope.from && e.date >= scope.fiscal_start) {
+      t.prior += e.amount;
+    } else if (e.date >= scope.from && e.date <= scope.through) {
+      t.period += e.amount;
     }
   }
   store.ExitTest();

@@ -186,15 +186,15 @@ QDate ReportDate(const std::string& text, const char* option) {
 
 // --folders all|N[,N...]: as if those folders were chosen in the folder
 // window (all: All, then Run), so in folder-number order.
-std::vector<int> ReportFolders(DataStore& store, const std::string& spec) {
+std::vector<int> ReportFolders(DataStore& store, const std::string& option) {
   const std::vector<int> existing = FolderNumbers(store);
   if (existing.empty()) throw ReportError("Create folders before running reports");
-  if (spec == "all") return existing;
+  if (option == "all") return existing;
   std::vector<int> chosen;
-  for (const QString& part : QString::fromStdString(spec).split(',')) {
+  for (const QString& part : QString::fromStdString(option).split(',')) {
     bool ok = false;
     const int n = part.trimmed().toInt(&ok);
-    if (!ok) throw ReportError("--folders needs all or folder numbers, not '" + spec + "'");
+    if (!ok) throw ReportError("--folders needs all or folder numbers, not '" + option + "'");
     if (std::find(existing.begin(), existing.end(), n) == existing.end()) {
       throw ReportError("no folder " + std::to_string(n));
     }
