@@ -99,6 +99,13 @@ int Run(const DataSize& size) {
                        std::nullopt};
   if (ledger.ok) ledger_row.met = ledger.seconds <= 6 && ledger.peak_mb < 1024;
   table.Add(ledger_row);
+  const Measurement open_viewer = MeasuredRun::InChild(
+      [&] { return steps.LedgerViewer(first, QDate::currentDate(), false); });
+  table.Add({"  viewer: open, first screen", open_viewer, std::nullopt, "", "no delay",
+             std::nullopt});
+  const Measurement page_down = MeasuredRun::InChild(
+      [&] { return steps.LedgerViewer(first, QDate::currentDate(), true); });
+  table.Add({"  viewer: one Page Down", page_down, std::nullopt, "", "no delay", std::nullopt});
   const Measurement weekly = MeasuredRun::InChild([&] { return steps.WeeklyProfit(fy, end); });
   ResultRow weekly_row{"weekly profit, 1 year", weekly, std::nullopt, "", "<= 1 s", std::nullopt};
   if (weekly.ok) weekly_row.met = weekly.seconds <= 1;

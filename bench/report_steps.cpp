@@ -1,6 +1,8 @@
 #include "bench/report_steps.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <chrono>
 #include <map>
@@ -9,6 +11,7 @@
 #include "bench/step_session.h"
 #include "engine/dbf_table.h"
 #include "reports/headless_report.h"
+#include "reports/report_viewer.h"
 
 namespace kpr::bench {
 namespace {
@@ -57,6 +60,35 @@ StepOutcome ReportSteps::GeneralLedger(const QDate& from, const QDate& through) 
   return TimeDocument(dir_, [&](DataStore& s, const std::vector<int>& folders, QPrinter* p) {
     return BuildGeneralLedgerDocument(s, folders, from, through, p, QGuiApplication::font());
   });
+}
+
+StepOutcome ReportSteps::LedgerViewer(const QDate& from, const QDate& through,
+                                      bool page_down) const {
+  StepSession s(dir_);
+  QPrinter printer(QPrinter::HighResolution);
+  const std::unique_ptr<ReportDocument> doc = BuildGeneralLedgerDocument(
+      s.store, FolderNumbers(s.store), from, through, &printer, QGuiApplication::font());
+  s.store.CloseAll();
+  auto start = Clock::now();
+  ReportViewer viewer(*doc, QGuiApplication::font(), &printer, s.ui);
+  viewer.show();
+  QApplication::processEvents();
+  viewer.repaint();
+  StepOutcome out;
+  out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (page_down) {
+    constexpr int kPages = 200;
+    start = Clock::now();
+    for (int i = 0; i < kPages; ++i) {
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+      QApplication::sendEvent(&viewer, &key);
+      viewer.repaint();
+    }
+    out.seconds = std::chrono::duration<double>(Clock::now() - start).count() / kPages;
+  }
+  out.rows = static_cast<uint64_t>(viewer.first_line());
+  if (page_down && out.rows == 0) throw std::runtime_error("Page Down did not move the report");
+  return out;
 }
 
 StepOutcome ReportSteps::WeeklyProfit(const QDate& from, const QDate& through) const {

@@ -18,6 +18,11 @@ class ReportSteps {
   StepOutcome IncomeSummary(const QDate& from, const QDate& through) const;
   // The general ledger of [from, through], all folders; rows: lines.
   StepOutcome GeneralLedger(const QDate& from, const QDate& through) const;
+  // The general ledger of [from, through] in the report viewer, the
+  // document built untimed: seconds to open the window and paint its first
+  // screen, or (page_down) the seconds per Page Down with its repaint over
+  // 200 pages; rows: the first line shown at the end.
+  StepOutcome LedgerViewer(const QDate& from, const QDate& through, bool page_down) const;
   // The weekly profit of [from, through], all folders; rows: lines.
   StepOutcome WeeklyProfit(const QDate& from, const QDate& through) const;
 

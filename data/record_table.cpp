@@ -82,6 +82,14 @@ void RecordTable::ChangeEach(const std::function<Status()>& change) {
   });
 }
 
+void RecordTable::ScanLive(const std::function<void(const ScannedRecord&)>& visit) {
+  const std::vector<DbfField>* fields = &table_->fields();
+  store_->ExitOnFailure(table_->ScanRecords([&](uint32_t recno, const char* bytes) {
+    if (bytes[0] != '*') visit(ScannedRecord(fields, recno, bytes));
+    return true;
+  }));
+}
+
 Status RecordTable::OrderedRecNos(std::vector<uint32_t>* out) { return table_->OrderedRecNos(out); }
 
 void RecordTable::Close() { store_->CloseTable(table_); }

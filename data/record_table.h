@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data/scanned_record.h"
 #include "engine/status.h"
 
 namespace kpr {
@@ -94,6 +95,12 @@ class RecordTable {
   // record, deleted ones included: changing a key field then never moves
   // the walk. A failed change ends the program.
   void ChangeEach(const std::function<Status()>& change);
+
+  // Calls visit on every live record in record order, read in large chunks
+  // past the record cache: for a pass over a whole table whose order does
+  // not matter, far cheaper than a walk. The current record does not
+  // change. A failed read ends the program.
+  void ScanLive(const std::function<void(const ScannedRecord&)>& visit);
 
   // Record numbers in the current order, read from the index alone.
   // REQUIRES: an order other than kRecordNumber.

@@ -250,6 +250,11 @@ Status Table::OrderedRecNos(std::vector<uint32_t>* out) {
   return s;
 }
 
+Status Table::ScanRecords(const std::function<bool(uint32_t, const char*)>& fn) {
+  KPR_RETURN_IF_ERROR(Commit());
+  return dbf_->Scan(fn);
+}
+
 int Table::Skip(long n) {
   const long wanted = n;
   Status s = Commit();

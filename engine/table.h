@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,6 +79,11 @@ class Table {
   // key order. The current record does not change.
   // REQUIRES: a tag is selected.
   Status OrderedRecNos(std::vector<uint32_t>* out);
+
+  // Calls fn for every record in record order, deleted ones included, read
+  // in large chunks past the record cache (a pending change is written
+  // first); fn returns false to stop. The current record does not change.
+  Status ScanRecords(const std::function<bool(uint32_t recno, const char* record)>& fn);
 
   uint32_t RecNo() const { return recno_; }
   uint32_t RecCount() const { return dbf_->record_count(); }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "reports/entry_scan.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -34,49 +35,35 @@ void IncomeLine(ReportLayout& layout, const QString& date, const QString& accoun
   layout.Set(3, layout.Cell(3, amount));
 }
 
-// The records of the range in date order: from the first dated on or after
-// `from` while the stored date text is not past `through` (a record without
-// a date sorts before every date and is never reached).
+// The records of the range in the chosen folders (and of the one account)
+// in date order; a record without a date is in no range.
 void Scan(DataStore& store, bool income, const std::optional<DetailAccount>& account,
           const ReportScope& scope, ReportLayout& layout, const std::function<void(int)>& progress,
           Money* total) {
-  RecordTable t = income ? store.incomes() : store.expenses();
-  t.UseOrder(Order::kByDate);
-  const int date_field = income ? store.inc_f.IncDate : store.exp_f.ExpDate;
-  const QString last = DateToYmd(QDateTime(scope.through, {}));
-  auto in_range = [&](Position p) { return p != Position::kEndOfFile && t.Text(date_field) <= last; };
-  // The records to go through, for the progress.
-  long count = 0;
-  Position p = t.Seek(DateToYmd(QDateTime(scope.from, {})));
-  const uint32_t first = t.RecNo();
-  for (; in_range(p); p = t.Skip(1)) ++count;
-  store.ExitTest();
-  if (count == 0) return;
-  p = t.Seek(DateToYmd(QDateTime(scope.from, {})));
-  if (t.RecNo() != first) p = t.Go(first);
-  long done = 0;
-  for (; in_range(p); p = t.Skip(1)) {
+  const int from = DateNumber(scope.from), through = DateNumber(scope.through);
+  const OrderedEntries entries(
+      store, income, Order::kByDate,
+      [&](const EntryRow& e) {
+        return e.date >= from && e.date <= through && scope.Includes(e.folder) &&
+               (!account || e.account == account->number);
+      },
+      [&](int p) { progress(p / 2); });
+  int shown = -1;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const OrderedEntries::Entry& e = entries[i];
+    const QString date = FormatDate(DateOfNumber(e.row.date), layout.RowDateFormat);
     if (income) {
-      store.LoadIncome();
-      const IncomeRecord& r = store.Income;
-      if (scope.Includes(r.FolNo) && (!account || r.IncAcc == account->number)) {
-        IncomeLine(layout, FormatDate(r.IncDate.date(), layout.RowDateFormat),
-                   QString::number(r.IncAcc), r.IncDesc, ReportAmountText(r.IncAmt));
-        *total += r.IncAmt;
-      }
+      IncomeLine(layout, date, QString::number(e.row.account), entries.Text(e),
+                 ReportAmountText(e.row.amount));
     } else {
-      store.LoadExpense();
-      const ExpenseRecord& r = store.Expense;
-      if (scope.Includes(r.FolNo) && (!account || r.AccNo == account->number)) {
-        ExpenseLine(layout, FormatDate(r.ExpDate.date(), layout.RowDateFormat),
-                    QString::number(r.CheckNo), QString::number(r.AccNo), r.EMemo,
-                    ReportAmountText(r.Amount), r.PayTo);
-        *total += r.Amount;
-      }
+      ExpenseLine(layout, date, QString::number(e.check), QString::number(e.row.account),
+                  entries.Memo(e), ReportAmountText(e.row.amount), entries.Text(e));
     }
-    progress(ProgressPosition(++done, count));
+    *total += e.row.amount;
+    const int position = 50 + ProgressPosition(static_cast<long>(i + 1),
+                                               static_cast<long>(entries.size())) / 2;
+    if (position != shown) progress(shown = position);
   }
-  store.ExitTest();
 }
 
 }  // namespace

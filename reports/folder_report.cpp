@@ -8,17 +8,6 @@
 
 namespace kpr {
 
-EntryFacts LoadEntry(DataStore& store, bool income) {
-  if (income) {
-    store.LoadIncome();
-    const IncomeRecord& r = store.Income;
-    return {r.IncAcc, r.FolNo, r.IncDate.date(), r.IncAmt, r.IncDesc};
-  }
-  store.LoadExpense();
-  const ExpenseRecord& r = store.Expense;
-  return {r.AccNo, r.FolNo, r.ExpDate.date(), r.Amount, r.PayTo};
-}
-
 int ProgressPosition(long done, long total) {
   if (total <= 0) return 0;
   return static_cast<int>(std::min(done, total) * 100 / total);

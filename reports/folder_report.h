@@ -41,19 +41,6 @@ struct FolderReport {
   std::function<void(const ReportScope&, ReportLayout&)> close;
 };
 
-// What the folder reports read of an income or expense record.
-struct EntryFacts {
-  int account = 0;
-  int folder = 0;
-  QDate date;
-  Money amount;
-  QString text;  // IncDesc or PayTo, as stored
-};
-
-// Loads the current record of INC5 (income) or EXP5 into its record buffer
-// and returns what the reports read of it.
-EntryFacts LoadEntry(DataStore& store, bool income);
-
 // Progress position of `done` out of `total`, 0 when there is nothing.
 int ProgressPosition(long done, long total);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "reports/entry_scan.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -23,18 +24,6 @@ void LedgerLine(ReportLayout& layout, const QString& date, const QString& descri
   layout.Set(4, "R73" + ReportAmountText(balance));
 }
 
-// One side of the ledger: a records table on its date tag and where it
-// stands.
-struct Side {
-  bool income;
-  RecordTable table;
-  int date_field;
-  int folder_field;
-  Position at = Position::kEndOfFile;
-};
-
-QString DateText(Side& s) { return s.table.Text(s.date_field); }
-
 }  // namespace
 
 FolderReport GeneralLedger(DataStore& store) {
@@ -48,39 +37,23 @@ FolderReport GeneralLedger(DataStore& store) {
   r.scan = [&store, ledger](const ReportScope& scope, ReportLayout& layout,
                              const std::function<void(int)>& progress) {
     Ledger& l = *ledger = Ledger();
-    Side inc{true, store.incomes(), store.inc_f.IncDate, store.inc_f.FolNo};
-    Side exp{false, store.expenses(), store.exp_f.ExpDate, store.exp_f.FolNo};
-    const long total = static_cast<long>(inc.table.RecCount()) + exp.table.RecCount();
-    long done = 0;
-    const QString from_text = DateToYmd(QDateTime(scope.from, {}));
-    auto step = [&](Side& s) {
-      s.at = s.table.Skip(1);
-      progress(ProgressPosition(++done, total));
+    const int fiscal = DateNumber(scope.fiscal_start), from = DateNumber(scope.from),
+              through = DateNumber(scope.through);
+    // Each side's dated records of the chosen folders up to the range's
+    // end, in date order; those before the range only make the opening
+    // totals.
+    auto keep = [&](const EntryRow& e) {
+      return e.date != 0 && e.date <= through && scope.Includes(e.folder);
     };
-    // The date of the record a side stands on, or past the range at its end
-    // (a record without a date is passed over: it belongs to no period).
-    auto next_date = [&](Side& s) {
-      return s.at == Position::kEndOfFile ? scope.through.addDays(1)
-                                          : YmdToDate(DateText(s)).date();
-    };
-    for (Side* s : {&inc, &exp}) {
-      s->table.UseOrder(Order::kByDate);
-      Money& prior = s->income ? l.prior_income : l.prior_expenses;
-      Money& fiscal = s->income ? l.fiscal_income : l.fiscal_expenses;
-      // Before the range: the opening totals.
-      for (s->at = s->table.Top(); s->at != Position::kEndOfFile && DateText(*s) < from_text;
-           step(*s)) {
-        if (DateText(*s).trimmed().isEmpty()) continue;
-        const EntryFacts e = LoadEntry(store, s->income);
-        if (!scope.Includes(e.folder)) continue;
-        (e.date >= scope.fiscal_start ? fiscal : prior) += e.amount;
-      }
-      // The first record in range of a chosen folder.
-      while (s->at != Position::kEndOfFile &&
-             !scope.Includes(static_cast<int>(s->table.Long(s->folder_field)))) {
-        step(*s);
-      }
-      store.ExitTest();
+    const OrderedEntries inc(store, true, Order::kByDate, keep, [&](int p) { progress(p / 3); });
+    const OrderedEntries exp(store, false, Order::kByDate, keep,
+                             [&](int p) { progress(33 + p / 3); });
+    size_t i = 0, x = 0;
+    for (; i < inc.size() && inc[i].row.date < from; ++i) {
+      (inc[i].row.date >= fiscal ? l.fiscal_income : l.prior_income) += inc[i].row.amount;
+    }
+    for (; x < exp.size() && exp[x].row.date < from; ++x) {
+      (exp[x].row.date >= fiscal ? l.fiscal_expenses : l.prior_expenses) += exp[x].row.amount;
     }
     l.balance = l.prior_income - l.prior_expenses;
     LedgerLine(layout, QString(), "Prior Year Totals", l.balance, l.prior_expenses, l.prior_income);
@@ -90,24 +63,25 @@ FolderReport GeneralLedger(DataStore& store) {
     l.credit_total = l.fiscal_income + l.prior_income;
     l.debit_total = l.fiscal_expenses + l.prior_expenses;
     // The range, merged by date: income first on a date.
-    while (next_date(exp) <= scope.through || next_date(inc) <= scope.through) {
-      Side& s = next_date(inc) <= next_date(exp) ? inc : exp;
-      const EntryFacts e = LoadEntry(store, s.income);
-      if (scope.Includes(e.folder)) {
-        const QString when = FormatDate(e.date, layout.RowDateFormat);
-        if (s.income) {
-          l.balance += e.amount;
-          l.credit_total += e.amount;
-          LedgerLine(layout, when, e.text, l.balance, Money(), e.amount);
-        } else {
-          l.balance -= e.amount;
-          l.debit_total += e.amount;
-          LedgerLine(layout, when, e.text, l.balance, e.amount, Money());
-        }
+    const long total = static_cast<long>(inc.size() + exp.size());
+    int shown = -1;
+    while (i < inc.size() || x < exp.size()) {
+      const bool income = x == exp.size() || (i < inc.size() && inc[i].row.date <= exp[x].row.date);
+      const OrderedEntries& side = income ? inc : exp;
+      const OrderedEntries::Entry& e = income ? inc[i++] : exp[x++];
+      const QString when = FormatDate(DateOfNumber(e.row.date), layout.RowDateFormat);
+      if (income) {
+        l.balance += e.row.amount;
+        l.credit_total += e.row.amount;
+        LedgerLine(layout, when, side.Text(e), l.balance, Money(), e.row.amount);
+      } else {
+        l.balance -= e.row.amount;
+        l.debit_total += e.row.amount;
+        LedgerLine(layout, when, side.Text(e), l.balance, e.row.amount, Money());
       }
-      step(s);
+      const int position = 66 + ProgressPosition(static_cast<long>(i + x), total) * 34 / 100;
+      if (position != shown) progress(shown = position);
     }
-    store.ExitTest();
   };
   r.close = [ledger](const ReportScope&, ReportLayout& layout) {
     layout.SetStyle("U");

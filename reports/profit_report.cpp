@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "reports/entry_scan.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -56,25 +57,37 @@ class AccountFlags {
   std::map<int, bool> known_;
 };
 
-// Adds one table's records of [start, end] to the period's sums.
-void AddPeriod(DataStore& store, bool income, const ReportScope& scope, const QDate& start,
-               const QDate& end, AccountFlags& flags, Sums* sums) {
-  RecordTable t = income ? store.incomes() : store.expenses();
-  t.UseOrder(Order::kByDate);
-  const int date_field = income ? store.inc_f.IncDate : store.exp_f.ExpDate;
-  const QString last = DateToYmd(QDateTime(end, {}));
-  for (Position p = t.Seek(DateToYmd(QDateTime(start, {})));
-       p != Position::kEndOfFile && t.Text(date_field) <= last; p = t.Skip(1)) {
-    const EntryFacts e = LoadEntry(store, income);
-    if (!scope.Includes(e.folder)) continue;
-    const bool flagged = flags.Flagged(e.account);
-    if (income) {
-      (flagged ? sums->taxable : sums->nontaxable) += e.amount;
-    } else {
-      (flagged ? sums->deductible : sums->nondeductible) += e.amount;
-    }
+// The periods of a range: each ends after a week, or at its month's end,
+// and the last at the range's end.
+std::vector<QDate> PeriodEnds(const ReportScope& scope, bool weekly) {
+  std::vector<QDate> ends;
+  for (QDate start = scope.from; start <= scope.through;) {
+    QDate end = weekly ? start.addDays(6) : QDate(start.year(), start.month(), start.daysInMonth());
+    if (end > scope.through) end = scope.through;
+    ends.push_back(end);
+    start = end.addDays(1);
   }
-  store.ExitTest();
+  return ends;
+}
+
+// Adds one table's records of the range to their periods' sums.
+void AddRecords(DataStore& store, bool income, const ReportScope& scope,
+                const std::vector<int>& ends, AccountFlags& flags, std::vector<Sums>* sums,
+                const std::function<void(int)>& progress) {
+  const int from = DateNumber(scope.from), through = DateNumber(scope.through);
+  ForEachEntry(
+      store, income,
+      [&](const EntryRow& e, const ScannedRecord&) {
+        if (e.date < from || e.date > through || !scope.Includes(e.folder)) return;
+        Sums& s = (*sums)[std::lower_bound(ends.begin(), ends.end(), e.date) - ends.begin()];
+        const bool flagged = flags.Flagged(e.account);
+        if (income) {
+          (flagged ? s.taxable : s.nontaxable) += e.amount;
+        } else {
+          (flagged ? s.deductible : s.nondeductible) += e.amount;
+        }
+      },
+      progress);
 }
 
 }  // namespace
@@ -98,19 +111,17 @@ FolderReport Profit(DataStore& store, bool weekly) {
                                     const std::function<void(int)>& progress) {
     *total = Sums();
     AccountFlags taxable(store, true), deductible(store, false);
-    const long days = std::max<long>(1, static_cast<long>(scope.from.daysTo(scope.through)));
-    long done = 0;
-    for (QDate start = scope.from; start <= scope.through;) {
-      QDate end = weekly ? start.addDays(6) : QDate(start.year(), start.month(), start.daysInMonth());
-      if (end > scope.through) end = scope.through;
-      Sums period;
-      AddPeriod(store, true, scope, start, end, taxable, &period);
-      AddPeriod(store, false, scope, start, end, deductible, &period);
-      ProfitLine(layout, FormatDate(end, layout.RowDateFormat), period);
-      total->Add(period);
-      done += start.daysTo(end);
-      progress(ProgressPosition(done, days));
-      start = end.addDays(1);
+    const std::vector<QDate> ends = PeriodEnds(scope, weekly);
+    std::vector<int> end_numbers;
+    for (const QDate& end : ends) end_numbers.push_back(DateNumber(end));
+    std::vector<Sums> sums(ends.size());
+    AddRecords(store, true, scope, end_numbers, taxable, &sums,
+               [&](int p) { progress(p / 2); });
+    AddRecords(store, false, scope, end_numbers, deductible, &sums,
+               [&](int p) { progress(50 + p / 2); });
+    for (size_t i = 0; i < ends.size(); ++i) {
+      ProfitLine(layout, FormatDate(ends[i], layout.RowDateFormat), sums[i]);
+      total->Add(sums[i]);
     }
   };
   r.close = [total](const ReportScope&, ReportLayout& layout) {

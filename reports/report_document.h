@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kpr {
@@ -28,6 +30,9 @@ struct ReportCell {
   bool IsText() const { return kind == Kind::kLeft || kind == Kind::kRight || kind == Kind::kCentre; }
 };
 
+// Reports of millions of lines must fit in memory: finished lines are kept
+// packed (each cell's text as UTF-8 in one buffer), and only the last line,
+// the one a builder is filling, holds QStrings. Only the last line changes.
 class ReportDocument {
  public:
   // REQUIRES: cells_per_line >= 2.
@@ -38,26 +43,33 @@ class ReportDocument {
   // Most lines a printed page holds (the page breaks were laid out for it).
   int LinesPerPage() const { return lines_per_page_; }
   // Number of the last line; -1 for an empty document.
-  int LastLine() const { return static_cast<int>(lines_.size()) - 1; }
-  bool Empty() const { return lines_.empty(); }
+  int LastLine() const { return lines_ - 1; }
+  bool Empty() const { return lines_ == 0; }
 
   // Appends a line of empty cells.
   void NewLine();
   // REQUIRES: 0 <= cell < CellsPerLine(), 0 <= line <= LastLine().
-  const QString& Cell(int cell, int line) const { return lines_[line][cell]; }
-  void SetCell(int cell, int line, const QString& text) { lines_[line][cell] = text; }
-  const QString& Style(int line) const { return lines_[line].back(); }
-  void SetStyle(int line, const QString& style) { lines_[line].back() = style; }
-  bool Bold(int line) const { return Style(line) == "B"; }
-  bool Underlined(int line) const { return Style(line) == "U"; }
+  QString Cell(int cell, int line) const;
+  QString Style(int line) const { return Cell(cells_per_line_ - 1, line); }
+  // REQUIRES: line == LastLine().
+  void SetCell(int cell, int line, const QString& text);
+  void SetStyle(int line, const QString& style) { SetCell(cells_per_line_ - 1, line, style); }
+  bool Bold(int line) const { return Style(line) == u"B"; }
+  bool Underlined(int line) const { return Style(line) == u"U"; }
   // True when a content cell of the line is "EJECT".
   bool Eject(int line) const;
 
  private:
+  // Moves the last line into the packed store.
+  void Seal();
+
   int report_width_;
   int cells_per_line_;
   int lines_per_page_;
-  std::vector<std::vector<QString>> lines_;
+  int lines_ = 0;
+  std::string text_;               // the sealed lines' cells, UTF-8, one after another
+  std::vector<uint64_t> cell_end_;  // where each sealed cell ends in text_
+  std::vector<QString> last_;       // the last line's cells
 };
 
 }  // namespace kpr

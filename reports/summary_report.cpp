@@ -1,6 +1,9 @@
 #include "reports/summary_report.h"
 
 #include <memory>
+#include <unordered_map>
+
+#include "reports/entry_scan.h"
 
 #include "text/amount_text.h"
 #include "text/date_text.h"
@@ -29,58 +32,50 @@ void SummaryLine(ReportLayout& layout, const QString& account, const QString& na
   layout.Set(4, layout.Cell(4, ReportAmountText(t.prior + t.period)));
 }
 
-// One chart's tables and fields, and the words that differ.
-struct Chart {
-  bool income;
-  RecordTable records;
-  RecordTable accounts;
-  const char* sections[2];
-};
-
-// The account's records in the chosen folders, from the fiscal year's start
-// (the tag orders them by account, then date; a record without a date sorts
-// before every date and so counts nowhere).
-Totals AccountTotals(DataStore& store, Chart& c, int account, const ReportScope& scope) {
-  Totals t;
-  const int account_field = c.income ? store.inc_f.IncAcc : store.exp_f.AccNo;
-  Position p = c.records.Seek(PadNumber(account, 4) + DateToYmd(QDateTime(scope.fiscal_start, {})));
-  for (; p != Position::kEndOfFile && c.records.Long(account_field) == account;
-       p = c.records.Skip(1)) {
-    const EntryFacts e = LoadEntry(store, c.income);
-    if (!scope.Includes(e.folder)) continue;
-    if (e.date < scope.from && e.date >= scope.fiscal_start) {
-      t.prior += e.amount;
-    } else if (e.date >= scope.from && e.date <= scope.through) {
-      t.period += e.amount;
-    }
-  }
-  store.ExitTest();
-  return t;
+// Every account's totals in the chosen folders from the fiscal year's
+// start through the range's end, in one pass over the records (a record
+// without a date counts nowhere).
+std::unordered_map<int, Totals> AccountTotals(DataStore& store, bool income,
+                                             const ReportScope& scope,
+                                             const std::function<void(int)>& progress) {
+  std::unordered_map<int, Totals> totals;
+  const int fiscal = DateNumber(scope.fiscal_start), from = DateNumber(scope.from),
+            through = DateNumber(scope.through);
+  ForEachEntry(
+      store, income,
+      [&](const EntryRow& e, const ScannedRecord&) {
+        if (e.date < fiscal || e.date > through || !scope.Includes(e.folder)) return;
+        Totals& t = totals[e.account];
+        (e.date < from ? t.prior : t.period) += e.amount;
+      },
+      progress);
+  return totals;
 }
 
 void Scan(DataStore& store, bool income, const ReportScope& scope, ReportLayout& layout,
           const std::function<void(int)>& progress, Totals* grand) {
-  Chart c{income,
-          income ? store.incomes() : store.expenses(),
-          income ? store.income_accounts() : store.expense_accounts(),
-          {income ? "Taxable Income" : "Deductible Expenses",
-           income ? "Non-Taxable Income" : "Non-Deductible Expenses"}};
-  c.records.UseOrder(Order::kByAccount);
-  c.accounts.UseOrder(Order::kByNumber);
+  // The pass over the records is most of the work: it takes the progress
+  // to 90, the accounts the rest.
+  const std::unordered_map<int, Totals> totals =
+      AccountTotals(store, income, scope, [&](int p) { progress(p * 9 / 10); });
+  RecordTable accounts = income ? store.income_accounts() : store.expense_accounts();
+  accounts.UseOrder(Order::kByNumber);
   const AccountRecord& account = income ? store.IncomeAccount : store.ExpenseAccount;
-  const long total = 2L * static_cast<long>(c.accounts.RecCount());
+  const char* next_section = income ? "Non-Taxable Income" : "Non-Deductible Expenses";
+  const long total = 2L * static_cast<long>(accounts.RecCount());
   long done = 0;
   for (int pass = 0; pass < 2; ++pass) {
     const bool flag = pass == 0;
     Totals section;
-    for (Position p = c.accounts.Top(); p != Position::kEndOfFile; p = c.accounts.Skip(1)) {
+    for (Position p = accounts.Top(); p != Position::kEndOfFile; p = accounts.Skip(1)) {
       income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
       if (account.AcDed == flag) {
-        const Totals t = AccountTotals(store, c, account.AccNo, scope);
+        const auto it = totals.find(account.AccNo);
+        const Totals t = it == totals.end() ? Totals() : it->second;
         if (!t.IsZero()) SummaryLine(layout, QString::number(account.AccNo), account.AcDesc, t);
         section.Add(t);
       }
-      progress(ProgressPosition(++done, total));
+      progress(90 + ProgressPosition(++done, total) / 10);
     }
     store.ExitTest();
     if (layout.LastLine() >= 0) {
@@ -89,7 +84,7 @@ void Scan(DataStore& store, bool income, const ReportScope& scope, ReportLayout&
     }
     grand->Add(section);
     if (pass == 0) {
-      layout.SectionHeading = c.sections[1];
+      layout.SectionHeading = next_section;
       layout.ChangeSection();
     } else {
       layout.SectionHeading = QString();

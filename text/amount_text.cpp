@@ -1,6 +1,6 @@
 #include "text/amount_text.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -22,15 +22,31 @@ struct NumberFormat {
   bool grouped = false;
 };
 
+// Reads "%" [width] ["." decimals] ("f" | "n"); amounts are formatted by
+// the million in reports, so this is read by hand.
 NumberFormat ParseFormat(const QString& format) {
-  static const QRegularExpression kShape(QStringLiteral(R"(^%(\d*)(?:\.(\d+))?([fn])$)"));
-  const QRegularExpressionMatch m = kShape.match(format);
-  if (!m.hasMatch()) throw std::invalid_argument("unsupported number format: " + format.toStdString());
+  auto refuse = [&format]() -> NumberFormat {
+    throw std::invalid_argument("unsupported number format: " + format.toStdString());
+  };
+  const qsizetype n = format.size();
+  if (n < 2 || format[0] != u'%') return refuse();
+  auto number = [&](qsizetype* i, int* value) {
+    const qsizetype start = *i;
+    for (*value = 0; *i < n && format[*i] >= u'0' && format[*i] <= u'9' && *i - start < 4; ++*i) {
+      *value = *value * 10 + (format[*i].unicode() - u'0');
+    }
+    return *i > start;
+  };
   NumberFormat f;
-  if (!m.captured(1).isEmpty()) f.width = m.captured(1).toInt();
-  if (!m.captured(2).isEmpty()) f.decimals = m.captured(2).toInt();
+  qsizetype i = 1;
+  number(&i, &f.width);
+  if (i < n && format[i] == u'.') {
+    ++i;
+    if (!number(&i, &f.decimals)) return refuse();
+  }
+  if (i != n - 1 || (format[i] != u'f' && format[i] != u'n')) return refuse();
   if (f.decimals > kMaxScale) throw std::invalid_argument("too many decimals: " + format.toStdString());
-  f.grouped = m.captured(3) == u"n";
+  f.grouped = format[i] == u'n';
   return f;
 }
 
@@ -100,15 +116,24 @@ QString Layout(bool negative, const std::string& digits, int scale, const Number
   RoundDigits(digits, scale, f.decimals, &int_part, &fraction);
   if (int_part == "0" && fraction.find_first_not_of('0') == std::string::npos) negative = false;
 
-  QString text;
-  if (negative) text += u'-';
-  const QChar group = LocaleFormats::ThousandsSeparator();
+  // Built in one buffer: reports format amounts by the million.
+  const qsizetype length = (negative ? 1 : 0) + static_cast<qsizetype>(int_part.size()) +
+                           (f.grouped ? static_cast<qsizetype>(int_part.size() - 1) / 3 : 0) +
+                           (f.decimals > 0 ? 1 + static_cast<qsizetype>(fraction.size()) : 0);
+  const qsizetype pad = std::max<qsizetype>(0, f.width - length);
+  QString text(pad + length, u' ');
+  QChar* out = text.data() + pad;
+  if (negative) *out++ = u'-';
+  const QChar group = f.grouped ? LocaleFormats::ThousandsSeparator() : QChar();
   for (size_t i = 0; i < int_part.size(); ++i) {
-    if (f.grouped && i > 0 && (int_part.size() - i) % 3 == 0) text += group;
-    text += QChar(int_part[i]);
+    if (f.grouped && i > 0 && (int_part.size() - i) % 3 == 0) *out++ = group;
+    *out++ = QChar(int_part[i]);
   }
-  if (f.decimals > 0) text += LocaleFormats::DecimalSeparator() + QString::fromLatin1(fraction);
-  return text.rightJustified(f.width, u' ');
+  if (f.decimals > 0) {
+    *out++ = LocaleFormats::DecimalSeparator();
+    for (const char c : fraction) *out++ = QChar(c);
+  }
+  return text;
 }
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }

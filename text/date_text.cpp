@@ -75,8 +75,25 @@ QString TwoDigitDateFormat(const QString& short_format) {
   return format;
 }
 
+namespace {
+
+// n in at least `width` digits, zeros in front; n >= 0.
+void AppendPadded(QString& text, int n, int width) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && len < 11);
+  for (int i = len; i < width; ++i) text += u'0';
+  while (len > 0) text += QChar(digits[--len]);
+}
+
+}  // namespace
+
 QString FormatDate(const QDate& date, const QString& format) {
   QString text;
+  text.reserve(format.size() + 4);
   qsizetype i = 0;
   while (i < format.size()) {
     const QChar c = format[i].toUpper();
@@ -85,12 +102,18 @@ QString FormatDate(const QDate& date, const QString& format) {
     const qsizetype run = end - i;
     const int width = run >= 2 ? 2 : 1;
     if (c == u'D') {
-      text += QStringLiteral("%1").arg(date.day(), width, 10, QChar(u'0'));
+      AppendPadded(text, date.day(), width);
     } else if (c == u'M') {
-      text += QStringLiteral("%1").arg(date.month(), width, 10, QChar(u'0'));
+      AppendPadded(text, date.month(), width);
     } else if (c == u'Y') {
-      text += run <= 2 ? QStringLiteral("%1").arg((date.year() % 100 + 100) % 100, 2, 10, QChar(u'0'))
-                       : QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0'));
+      if (run <= 2) {
+        AppendPadded(text, (date.year() % 100 + 100) % 100, 2);
+      } else if (date.year() < 0) {
+        text += u'-';
+        AppendPadded(text, -date.year(), 3);
+      } else {
+        AppendPadded(text, date.year(), 4);
+      }
     } else {
       text += format.mid(i, run);
     }
