@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
+#include <QPrinter>
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 #include "app/about_box.h"
 #include "app/dialog_ui_services.h"
@@ -92,17 +95,58 @@ int main(int argc, char** argv) {
     shoot(window.pick_expense_form(), "pick-expense");
     shoot(window.expense_form(), "expense-form");
     store.CloseAll();
-    // The report viewer on the expense chart of accounts.
-    auto doc = kpr::BuildChartOfAccountsDocument(store, false, window.printer(),
-                                                 window.state().ReportFont);
-    kpr::ReportViewer viewer(*doc, window.state().ReportFont, window.printer(), ui, &window);
-    viewer.resize(900, 640);
-    viewer.show();
-    QApplication::processEvents();
-    const QString report = out + "/report-viewer.png";
-    if (!viewer.grab().save(report)) ++failures;
-    std::printf("%s\n", report.toUtf8().constData());
-    viewer.hide();
+    // The report viewer on every report, all folders, this year to date.
+    const std::vector<int> folders = kpr::FolderNumbers(store);
+    const QDate through = QDate::currentDate(), from(through.year(), 1, 1);
+    const QFont font = window.state().ReportFont;
+    QPrinter* printer = window.printer();
+    store.OpenIncomeAccounts();
+    store.income_accounts().Top();
+    store.LoadIncomeAccount();
+    const int income_account = store.IncomeAccount.AccNo;
+    store.CloseAll();
+    auto detail = [&](bool income, std::optional<int> account) {
+      std::unique_ptr<kpr::ReportDocument> doc;
+      if (!kpr::BuildDetailDocument(store, income, folders, from, through, account, printer, font,
+                                    &doc)
+               .ok()) {
+        doc.reset();
+      }
+      return doc;
+    };
+    const std::pair<const char*, std::function<std::unique_ptr<kpr::ReportDocument>()>> reports[] = {
+        {"chart-of-accounts",
+         [&] { return kpr::BuildChartOfAccountsDocument(store, false, printer, font); }},
+        {"income-summary",
+         [&] { return kpr::BuildSummaryDocument(store, true, folders, from, through, printer, font); }},
+        {"expense-summary",
+         [&] { return kpr::BuildSummaryDocument(store, false, folders, from, through, printer, font); }},
+        {"income-detail", [&] { return detail(true, std::nullopt); }},
+        {"expense-detail", [&] { return detail(false, std::nullopt); }},
+        {"income-account-detail", [&] { return detail(true, income_account); }},
+        {"general-ledger",
+         [&] { return kpr::BuildGeneralLedgerDocument(store, folders, from, through, printer, font); }},
+        {"weekly-profit",
+         [&] { return kpr::BuildProfitDocument(store, true, folders, from, through, printer, font); }},
+        {"monthly-profit",
+         [&] { return kpr::BuildProfitDocument(store, false, folders, from, through, printer, font); }},
+    };
+    for (const auto& [name, build] : reports) {
+      const std::unique_ptr<kpr::ReportDocument> doc = build();
+      if (!doc || doc->Empty()) {
+        std::fprintf(stderr, "%s: no data\n", name);
+        ++failures;
+        continue;
+      }
+      kpr::ReportViewer viewer(*doc, font, printer, ui, &window);
+      viewer.resize(1000, 720);
+      viewer.show();
+      QApplication::processEvents();
+      const QString file = out + "/report-" + name + ".png";
+      if (!viewer.grab().save(file)) ++failures;
+      std::printf("%s\n", file.toUtf8().constData());
+      viewer.hide();
+    }
     window.ShowHelp("500");
     QApplication::processEvents();
     const QString help = out + "/help.png";
