@@ -12,6 +12,7 @@
 
 #include "app/guarded.h"
 #include "forms/field_check.h"
+#include "reports/report_folders.h"
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
 
@@ -56,6 +57,11 @@ SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidg
   box_layout->addWidget(month_, 0, 1);
   box_layout->addWidget(day_label, 1, 0);
   box_layout->addWidget(day_, 1, 1);
+  fiscal_note_ = new QLabel(box);
+  fiscal_note_->setObjectName("FiscalNote");
+  fiscal_note_->setWordWrap(true);
+  fiscal_note_->hide();
+  box_layout->addWidget(fiscal_note_, 2, 0, 1, 3);
   box_layout->setColumnStretch(2, 1);
   auto* check = new FieldCheck(this);
   for (QLineEdit* edit : {month_, day_}) {
@@ -90,8 +96,19 @@ void SetupPage::Fill(const QFont& window_font) {
   if (s.FontSize > 0) state_.ReportFont.setPointSize(s.FontSize);
   RefreshFontLine();
   RefreshPageSetupLine();
-  month_->setText(QString::number(s.FyMonth));
-  day_->setText(QString::number(s.FyDay));
+  // A start damaged outside the program is shown as the reports use it.
+  int month = s.FyMonth, day = s.FyDay;
+  const bool whole = ClampFiscalStart(&month, &day);
+  month_->setText(QString::number(month));
+  day_->setText(QString::number(day));
+  fiscal_note_->setText(QString("The fiscal year start stored in KPR1.dbf (month %1, day %2) is not "
+                                "a day of the year; reports use month %3, day %4 until it is set "
+                                "here.")
+                            .arg(s.FyMonth)
+                            .arg(s.FyDay)
+                            .arg(month)
+                            .arg(day));
+  fiscal_note_->setVisible(!whole);
 }
 
 QString SetupPage::FontLine() const { return font_line_->text(); }
@@ -157,11 +174,13 @@ bool SetupPage::MonthLeft() {
     return false;
   }
   store_.Settings.FyMonth = month;
+  if (store_.Settings.FyDay < 1) store_.Settings.FyDay = 1;
   if (DaysInMonth(month) < store_.Settings.FyDay) {
     store_.Settings.FyDay = DaysInMonth(month);
     day_->setText(QString::number(store_.Settings.FyDay));
   }
   StoreSettings();
+  fiscal_note_->hide();
   return true;
 }
 
@@ -173,6 +192,7 @@ bool SetupPage::DayLeft() {
   }
   store_.Settings.FyDay = day;
   StoreSettings();
+  fiscal_note_->hide();
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "data/data_store.h"
 
+class QLabel;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
@@ -57,6 +58,7 @@ class SetupPage : public QWidget {
   QLineEdit* page_line_;
   QLineEdit* month_;
   QLineEdit* day_;
+  QLabel* fiscal_note_;  // shown while the stored start is not a day
 };
 
 }  // namespace kpr

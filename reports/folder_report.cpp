@@ -19,12 +19,8 @@ ReportScope MakeScope(const DataStore& store, std::vector<int> folders, const QD
   scope.folders = std::move(folders);
   scope.from = from;
   scope.through = through;
-  // Settings damaged outside the program must not make a start that does
-  // not exist: the month is kept in 1..12 and the day within the month (a
-  // February of 28 days), as the settings page keeps them.
-  const int month = std::clamp(store.Settings.FyMonth, 1, 12);
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int day = std::clamp(store.Settings.FyDay, 1, kDays[month - 1]);
+  int month = store.Settings.FyMonth, day = store.Settings.FyDay;
+  ClampFiscalStart(&month, &day);
   scope.fiscal_start = FiscalYearStart(from, month, day);
   return scope;
 }

@@ -55,6 +55,16 @@ void AddIncludedFolders(DataStore& store, ReportLayout& layout, const std::vecto
   }
 }
 
+bool ClampFiscalStart(int* fy_month, int* fy_day) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int month = std::clamp(*fy_month, 1, 12);
+  const int day = std::clamp(*fy_day, 1, kDays[month - 1]);
+  const bool same = month == *fy_month && day == *fy_day;
+  *fy_month = month;
+  *fy_day = day;
+  return same;
+}
+
 QDate FiscalYearStart(const QDate& date, int fy_month, int fy_day) {
   int year = date.year();
   if ((date.month() == fy_month && date.day() < fy_day) || date.month() < fy_month) --year;

@@ -30,6 +30,13 @@ QString FolderTitleName(DataStore& store, int n);
 // column 18. REQUIRES: FOLDER open, report started.
 void AddIncludedFolders(DataStore& store, ReportLayout& layout, const std::vector<int>& folders);
 
+// The fiscal year's start as the settings hold it, made a day that exists
+// in every year: the month kept in 1..12, the day within the month (a
+// February of 28 days). Returns false when it had to change either, so
+// settings damaged outside the program never make a start that does not
+// exist.
+bool ClampFiscalStart(int* fy_month, int* fy_day);
+
 // The latest start of a fiscal year (month fy_month, day fy_day) on or
 // before `date`. REQUIRES: the fiscal start exists in every year.
 QDate FiscalYearStart(const QDate& date, int fy_month, int fy_day);

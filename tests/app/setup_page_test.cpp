@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "text/conversion_error.h"
@@ -65,6 +66,38 @@ TEST_F(SetupPageTest, ShorterMonthPullsTheDayBackAndStoresBoth) {
   EXPECT_EQ(Edit(*page, "MaskEdit4")->text(), "28");
   EXPECT_EQ(Stored().FyMonth, 2);
   EXPECT_EQ(Stored().FyDay, 28);
+}
+
+// A start damaged outside the program is shown as the reports use it, with
+// a note that stays until the user sets it.
+TEST_F(SetupPageTest, DamagedStoredStartIsShownClampedWithANote) {
+  const struct {
+    int month, day;
+    const char* shown_month;
+    const char* shown_day;
+    bool note;
+  } cases[] = {
+      {7, 1, "7", "1", false},   {2, 31, "2", "28", true}, {13, 1, "12", "1", true},
+      {0, 0, "1", "1", true},    {4, 31, "4", "30", true}, {12, 31, "12", "31", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.month << "/" << c.day);
+    Save(c.month, c.day);
+    Reload();
+    auto page = MakePage();
+    EXPECT_EQ(Edit(*page, "MaskEdit3")->text(), c.shown_month);
+    EXPECT_EQ(Edit(*page, "MaskEdit4")->text(), c.shown_day);
+    auto* note = page->findChild<QLabel*>("FiscalNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(!note->isHidden(), c.note);
+    if (c.note) {
+      EXPECT_TRUE(note->text().contains(QString("(month %1, day %2)").arg(c.month).arg(c.day)));
+      EXPECT_TRUE(page->MonthLeft());  // leaving the month stores the start shown
+      EXPECT_TRUE(note->isHidden());
+      EXPECT_EQ(Stored().FyMonth, QString(c.shown_month).toInt());
+      EXPECT_EQ(Stored().FyDay, QString(c.shown_day).toInt());
+    }
+  }
 }
 
 TEST_F(SetupPageTest, RefusedValuesStoreNothing) {
