@@ -1,0 +1,82 @@
+// The journal of a bulk change: the before-image of every record the change
+// will touch, written beside the tables and forced to disk before the first
+// of them changes. A change that did not finish (a crash, a failing write)
+// is rolled back from it at the next start; a finished one can be undone
+// until a record is changed by hand.
+//
+// Use: Begin, Remember each record the change will touch, Seal (writes and
+// syncs), apply the change, Finish (syncs the tables, marks the journal
+// finished). Abandoning a sealed journal without Finish rolls the change
+// back at once.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/record_table.h"
+#include "engine/status.h"
+
+namespace kpr {
+
+class DataStore;
+
+class ChangeJournal {
+ public:
+  // The journal's file name in the data directory.
+  static constexpr const char* kFileName = "KPRUNDO.JNL";
+
+  // Starts the journal of a change named `name` ("Rate change").
+  ChangeJournal(DataStore& store, QString name);
+  ~ChangeJournal();
+  ChangeJournal(const ChangeJournal&) = delete;
+  ChangeJournal& operator=(const ChangeJournal&) = delete;
+
+  // Remembers the current record of `table` as it is now (once per record;
+  // a second call for the same record is ignored). Also notes the table's
+  // record count, so that records appended later are removed on rollback.
+  // REQUIRES: before Seal.
+  Status Remember(RecordTable& table);
+  // Notes a table that will only be appended to.
+  Status WillAppend(RecordTable& table);
+  // Writes the journal and forces it to disk. Nothing may change before.
+  Status Seal();
+  // After the change: forces the touched tables to disk, then marks the
+  // journal finished (the change may now be undone).
+  Status Finish();
+  // Rolls a sealed, unfinished change back now (the change failed).
+  Status RollBack();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// What the journal of the data directory holds.
+struct JournalState {
+  QString name;
+  QDateTime when;
+  bool finished = false;
+  long records = 0;  // before-images
+  long appended = 0;  // records appended by the change
+};
+std::optional<JournalState> ReadJournal(DataStore& store);
+
+// At start (and kprdata check --repair): an unfinished change is rolled
+// back; *what says so ("" when there was nothing to do). REQUIRES: no table
+// open.
+Status RecoverUnfinishedChange(DataStore& store, std::string* what);
+
+// Undoes the finished change of the journal (see bulk_undo.h); refused
+// (InvalidArgument naming the table and record) when a touched record no
+// longer holds what the change wrote.
+Status UndoJournal(DataStore& store, long* restored);
+
+// A record changed by hand: the journal's change can no longer be undone.
+void EndUndo(DataStore& store);
+
+}  // namespace kpr
