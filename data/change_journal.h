@@ -41,14 +41,24 @@ class ChangeJournal {
   // record count, so that records appended later are removed on rollback.
   // REQUIRES: before Seal.
   Status Remember(RecordTable& table);
+  // The same for a record met by a scan of the table (RecordTable::ScanLive).
+  Status Remember(RecordTable& table, const ScannedRecord& record);
   // Notes a table that will only be appended to.
   Status WillAppend(RecordTable& table);
+  // Records remembered so far.
+  long remembered() const;
   // Writes the journal and forces it to disk. Nothing may change before.
+  // Refused while the journal of a change that did not finish waits for
+  // its rollback.
   Status Seal();
   // After the change: forces the touched tables to disk, then marks the
   // journal finished (the change may now be undone).
   Status Finish();
-  // Rolls a sealed, unfinished change back now (the change failed).
+  // Rolls a sealed, unfinished change back now (the change failed): the
+  // store's tables are closed, put back, and opened again as they were.
+  // Appended records are marked deleted (left for the next pack). When the
+  // rollback itself fails the program ends through its fatal path, and the
+  // next start rolls back (RecoverUnfinishedChange).
   Status RollBack();
 
  private:
@@ -77,6 +87,8 @@ Status RecoverUnfinishedChange(DataStore& store, std::string* what);
 Status UndoJournal(DataStore& store, long* restored);
 
 // A record changed by hand: the journal's change can no longer be undone.
+// Called by the store's writes to INC5 and EXP5 outside a journaled change,
+// by erase, and by a pack that removed records (record numbers move).
 void EndUndo(DataStore& store);
 
 }  // namespace kpr

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/change_journal.h"
 #include "engine/name_match.h"
 #include "text/conversion_error.h"
 #include "text/date_text.h"
@@ -58,19 +59,6 @@ Money AmountAt(const Table* t, int field) {
   } catch (const ConversionError&) {
     return Money();
   }
-}
-
-// An amount written as its exact decimal text ("-1234.50"), right-aligned
-// in the field; a field without two decimals takes it as a number.
-Status SetAmount(Table* t, int field, Money amount) {
-  if (t->fields().at(static_cast<size_t>(field)).decimals != 2) {
-    return t->SetDouble(field, amount.ToDouble());
-  }
-  const qint64 cents = amount.cents();
-  const quint64 whole = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-  const std::string text = (cents < 0 ? "-" : "") + std::to_string(whole / 100) + "." +
-                           (whole % 100 < 10 ? "0" : "") + std::to_string(whole % 100);
-  return t->SetText(field, text);
 }
 
 }  // namespace
@@ -274,7 +262,11 @@ Status DataStore::PackTable(const char* name) {
     engine_.ClearError();
     return Status::OK();
   }
+  const uint32_t before = t->RecCount();
   Status result = t->Pack();
+  // Records removed renumber those after them: the journal's record
+  // numbers no longer hold, so the last bulk change can no longer be undone.
+  if (!result.ok() || t->RecCount() != before) EndUndo(*this);
   Status closed = engine_.Close(t);
   if (result.ok()) result = closed;
   engine_.ClearError();
@@ -344,6 +336,7 @@ Status DataStore::Finish(Table* table, const std::string& before, Status s) {
 }
 
 Status DataStore::StoreIncome() {
+  EndUndo(*this);
   const std::string date = Utf8(DateToYmd(Income.IncDate));  // may throw: nothing assigned yet
   Table* t = inc5;
   const std::string before = t->image();
@@ -351,13 +344,14 @@ Status DataStore::StoreIncome() {
   if (s.ok()) s = t->SetText(inc_f.IncImp, Logical(Income.IncImp));
   if (s.ok()) s = t->SetText(inc_f.IncDate, date);
   if (s.ok()) s = t->SetText(inc_f.IncDesc, Utf8(Income.IncDesc));
-  if (s.ok()) s = SetAmount(t, inc_f.IncAmt, Income.IncAmt);
+  if (s.ok()) s = WriteAmount(t, inc_f.IncAmt, Income.IncAmt);
   if (s.ok()) s = t->SetLong(inc_f.FolNo, Income.FolNo);
   if (s.ok()) s = t->SetText(inc_f.Archive, Logical(Income.Archive));
   return Finish(t, before, s);
 }
 
 Status DataStore::StoreExpense() {
+  EndUndo(*this);
   const std::string date = Utf8(DateToYmd(Expense.ExpDate));
   Table* t = exp5;
   const std::string before = t->image();
@@ -366,7 +360,7 @@ Status DataStore::StoreExpense() {
   if (s.ok()) s = t->SetLong(exp_f.AccNo, Expense.AccNo);
   if (s.ok()) s = t->SetLong(exp_f.FolNo, Expense.FolNo);
   if (s.ok()) s = t->SetText(exp_f.PayTo, Utf8(Expense.PayTo));
-  if (s.ok()) s = SetAmount(t, exp_f.Amount, Expense.Amount);
+  if (s.ok()) s = WriteAmount(t, exp_f.Amount, Expense.Amount);
   if (s.ok()) s = t->SetText(exp_f.EMemo, Utf8(Expense.EMemo));
   if (s.ok()) s = t->SetText(exp_f.Archive, Logical(Expense.Archive));
   return Finish(t, before, s);

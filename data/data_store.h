@@ -121,6 +121,14 @@ class DataStore {
   int LastResult = 0;        // result of the last positioning call
   bool PackPending = false;  // records were marked deleted: pack at exit
 
+  // The change journal's marks (change_journal.cpp): a journaled change is
+  // writing (its own stores do not end the undo); the journal generation at
+  // which no undoable change was found (no need to look again).
+  struct JournalMarks {
+    bool writing = false;
+    uint64_t no_undo_at = 0;
+  } journal_marks;
+
   IncomeRecord Income;
   ExpenseRecord Expense;
   AccountRecord ExpenseAccount;

@@ -2,7 +2,10 @@
 
 #include <cassert>
 
+#include "data/change_journal.h"
 #include "data/data_store.h"
+#include "engine/dbf_value.h"
+#include "engine/name_match.h"
 #include "engine/table.h"
 #include "text/amount_text.h"
 
@@ -49,15 +52,69 @@ uint32_t RecordTable::RecNo() const { return table_->RecNo(); }
 uint32_t RecordTable::RecCount() const { return table_->RecCount(); }
 bool RecordTable::Deleted() const { return table_->Deleted(); }
 
-Status RecordTable::Delete() { return table_->Delete(); }
-Status RecordTable::AppendBlank() { return table_->AppendBlank(); }
+void RecordTable::EndsUndo() {
+  if (EqualNoCase(table_->name(), "INC5") || EqualNoCase(table_->name(), "EXP5")) EndUndo(*store_);
+}
+
+Status RecordTable::Delete() {
+  EndsUndo();
+  return table_->Delete();
+}
+Status RecordTable::AppendBlank() {
+  EndsUndo();
+  return table_->AppendBlank();
+}
 Status RecordTable::Flush() { return table_->Flush(); }
-Status RecordTable::Zap() { return table_->Zap(); }
+Status RecordTable::Zap() {
+  EndsUndo();
+  return table_->Zap();
+}
 
 int64_t RecordTable::Long(int field) const { return table_->Long(field); }
 QString RecordTable::Text(int field) const { return QString::fromStdString(table_->Text(field)); }
 bool RecordTable::True(int field) const { return table_->True(field); }
-Status RecordTable::SetLong(int field, int64_t value) { return table_->SetLong(field, value); }
+Status RecordTable::SetLong(int field, int64_t value) {
+  EndsUndo();
+  return table_->SetLong(field, value);
+}
+Status RecordTable::SetLogical(int field, bool value) {
+  EndsUndo();
+  return table_->SetLogical(field, value);
+}
+Status RecordTable::SetAmount(int field, Money amount) {
+  EndsUndo();
+  return WriteAmount(table_, field, amount);
+}
+bool RecordTable::AmountFits(int field, Money amount) const {
+  return AmountFitsField(table_->fields().at(static_cast<size_t>(field)), amount);
+}
+
+namespace {
+
+// The exact text of an amount with two decimals: "-1234.50".
+std::string TwoDecimalText(Money amount) {
+  const qint64 cents = amount.cents();
+  const quint64 whole = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+  return (cents < 0 ? "-" : "") + std::to_string(whole / 100) + "." +
+         (whole % 100 < 10 ? "0" : "") + std::to_string(whole % 100);
+}
+
+}  // namespace
+
+Status WriteAmount(Table* t, int field, Money amount) {
+  if (t->fields().at(static_cast<size_t>(field)).decimals != 2) {
+    return t->SetDouble(field, amount.ToDouble());
+  }
+  return t->SetText(field, TwoDecimalText(amount));
+}
+
+bool AmountFitsField(const DbfField& f, Money amount) {
+  if (f.decimals != 2) {
+    std::string text;
+    return FormatNumberText(amount.ToDouble(), f.width, f.decimals, &text);
+  }
+  return TwoDecimalText(amount).size() <= f.width;
+}
 
 void RecordTable::ForEach(const std::function<bool()>& visit) {
   Engine& engine = store_->engine();

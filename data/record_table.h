@@ -17,12 +17,15 @@
 
 #include "data/scanned_record.h"
 #include "engine/status.h"
+#include "text/money.h"
 
 namespace kpr {
 
+class ChangeJournal;
 class DataStore;
 class Table;
 struct Tag;
+struct DbfField;
 
 // Where a positioning call left the table.
 enum class Position {
@@ -84,6 +87,11 @@ class RecordTable {
   QString Text(int field) const;  // as stored, blank-padded
   bool True(int field) const;
   Status SetLong(int field, int64_t value);
+  Status SetLogical(int field, bool value);
+  // An amount as its exact decimal text (see WriteAmount).
+  Status SetAmount(int field, Money amount);
+  // Whether SetAmount would take the amount (it fits the field's width).
+  bool AmountFits(int field, Money amount) const;
 
   // Calls visit on every record from the first to the last in the current
   // order, deleted ones included; visit returns false to stop early. The
@@ -111,12 +119,22 @@ class RecordTable {
   void Close();
 
  private:
+  friend class ChangeJournal;  // before-images of the records it journals
+
   Position Result(int engine_result);
   Tag* TagFor(Order order) const;
+  // A write by hand to INC5 or EXP5 ends the undo of the last bulk change.
+  void EndsUndo();
 
   DataStore* store_;
   Table* table_;
   RecordTags tags_;
 };
+
+// An amount written as its exact decimal text ("-1234.50"), right-aligned
+// in the field; a field without two decimals takes it as a number. A value
+// too wide for the field is refused and the record left as it was.
+Status WriteAmount(Table* table, int field, Money amount);
+bool AmountFitsField(const DbfField& field, Money amount);
 
 }  // namespace kpr

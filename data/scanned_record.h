@@ -21,6 +21,8 @@ class ScannedRecord {
       : fields_(fields), recno_(recno), bytes_(bytes) {}
 
   uint32_t recno() const { return recno_; }
+  // The whole stored record, deletion mark first.
+  const char* bytes() const { return bytes_; }
   // The stored bytes of a field.
   std::string_view Raw(int field) const;
   int64_t Long(int field) const;
