@@ -1,0 +1,128 @@
+#include "bulk/payment_import.h"
+
+#include <QDir>
+#include <vector>
+
+#include "bulk/bulk_steps.h"
+#include "data/payment_table.h"
+#include "text/conversion_error.h"
+#include "text/date_text.h"
+
+namespace kpr {
+namespace {
+
+// One payment to import, with the date text it is stored under (worked
+// out before anything is written: the century window may refuse a date).
+struct Incoming {
+  const Payment* payment;
+  QDateTime date;
+};
+
+}  // namespace
+
+std::string PaymentFileIn(const std::string& dir) {
+  if (dir.empty()) return "";
+  FileSystem* fs = FileSystem::Default();
+  const std::string path = ResolvePath(fs, dir, "pmt.dbf");
+  return fs->Exists(path) ? path : "";
+}
+
+std::string DefaultPaymentFile(const std::string& data_dir) {
+  std::string found = PaymentFileIn(data_dir);
+  const std::string home = QDir::homePath().toStdString();
+  for (const char* sub : {"tarn_bus", "tarn"}) {
+    if (found.empty()) found = PaymentFileIn(JoinPath(home, sub));
+  }
+  return found;
+}
+
+Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
+                      PaymentImportResult* result) {
+  *result = PaymentImportResult();
+  // Every payment is read and checked before INC5 changes.
+  PaymentTable payments;
+  KPR_RETURN_IF_ERROR(ReadPaymentTable(store.engine().fs(), request.payment_file, &payments));
+  result->deleted = payments.deleted;
+  result->undated = payments.undated;
+  RecordTable incomes = store.incomes();
+  const int amount_field = store.inc_f.IncAmt;
+  std::vector<Incoming> incoming;
+  for (const Payment& p : payments.payments) {
+    if (p.date < request.from || p.date > request.through) continue;
+    Incoming in{&p, Midnight(p.date)};
+    try {
+      DateToYmd(in.date);
+    } catch (const ConversionError& e) {
+      return Status::InvalidArgument(request.payment_file + " record " + std::to_string(p.recno) +
+                                     ": " + e.message().toStdString());
+    }
+    if (!incomes.AmountFits(amount_field, p.amount)) {
+      return Status::InvalidArgument(request.payment_file + " record " + std::to_string(p.recno) +
+                                     ": the amount " + p.amount.ToText("%9.2f").trimmed().toStdString() +
+                                     " does not fit INC5's IncAmt field; nothing was imported");
+    }
+    incoming.push_back(in);
+  }
+
+  UiServices& ui = store.ui();
+  ui.ShowProgress(true, "Loading Payments");
+  ChangeJournal journal(store, "Payment import");
+  // The income an earlier import made in the range, whatever its account
+  // and folder.
+  const int first = DateNumber(request.from), last = DateNumber(request.through);
+  const int imp = store.inc_f.IncImp, date_field = store.inc_f.IncDate;
+  std::vector<uint32_t> removing;
+  Status s;
+  incomes.ScanLive([&](const ScannedRecord& r) {
+    const char flag = r.Raw(imp)[0];
+    if (flag != 'T' && flag != 't' && flag != 'Y' && flag != 'y') return;
+    const int date = r.DateNumber(date_field);
+    if (date < first || date > last) return;
+    if (s.ok()) s = journal.Remember(incomes, r);
+    removing.push_back(r.recno());
+  });
+  if (s.ok()) s = journal.WillAppend(incomes);
+  if (!s.ok() || (removing.empty() && incoming.empty())) {
+    ui.ShowProgress(false, "");
+    return s;
+  }
+  s = journal.Seal();
+  const size_t steps = removing.size() + incoming.size();
+  size_t done = 0;
+  int shown = 0;
+  auto step = [&] {
+    const int at = static_cast<int>(++done * 100 / steps);
+    if (at != shown) ui.SetProgress(shown = at);
+  };
+  for (size_t i = 0; s.ok() && i < removing.size(); ++i) {
+    s = GoTo(store, incomes, removing[i]);
+    if (s.ok()) s = incomes.Delete();
+    if (s.ok()) s = incomes.Flush();
+    step();
+  }
+  for (size_t i = 0; s.ok() && i < incoming.size(); ++i) {
+    const Payment& p = *incoming[i].payment;
+    s = incomes.AppendBlank();
+    if (s.ok()) {
+      store.Income = IncomeRecord{request.account, incoming[i].date, "Payment on Invoice #" + p.invoice,
+                                  p.amount, request.folder, /*IncImp=*/true, /*Archive=*/false};
+      s = store.StoreIncome();
+      store.engine().ClearError();
+    }
+    if (s.ok()) s = incomes.Flush();
+    step();
+  }
+  if (s.ok()) s = journal.Finish();
+  if (!s.ok()) {
+    Abandon(journal, store, s);
+    ui.ShowProgress(false, "");
+    return s;
+  }
+  result->removed = static_cast<long>(removing.size());
+  result->imported = static_cast<long>(incoming.size());
+  if (result->removed > 0) store.PackPending = true;
+  ui.ShowProgress(false, "");
+  return Status::OK();
+}
+
+}  // namespace kpr
