@@ -1,19 +1,30 @@
 // kprdata: the installer's and tester's tool for KPR data directories.
+#include <QApplication>
+#include <QChart>
 #include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPrinter>
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <charconv>
+#include <iostream>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bulk/archive_change.h"
+#include "bulk/bulk_undo.h"
+#include "bulk/payment_import.h"
+#include "bulk/rate_change.h"
+#include "data/change_journal.h"
 #include "reports/headless_report.h"
+#include "reports/profit_chart.h"
+#include "reports/profit_report.h"
+#include "reports/report_chart.h"
 #include "reports/report_export.h"
 #include "reports/report_printer.h"
 #include "text/clock.h"
@@ -34,17 +45,25 @@ const char kUsage[] =
     "       kprdata generate DIR --incomes N --expenses N [--accounts N] [--folders N]\n"
     "                            [--years N] [--deleted FRACTION] [--seed N] [--payments N]\n"
     "       kprdata dump DIR TABLE [--tag NAME]\n"
-    "       kprdata check DIR\n"
+    "       kprdata check DIR [--repair]\n"
     "       kprdata reindex DIR\n"
     "       kprdata pack DIR\n"
     "       kprdata recount DIR TABLE\n"
+    "       kprdata rate-change DIR --account N --from YYYY-MM-DD --through YYYY-MM-DD\n"
+    "                           --old RATE --new RATE\n"
+    "       kprdata import-payments DIR PMTFILE --account N --folder N\n"
+    "                               --from YYYY-MM-DD --through YYYY-MM-DD\n"
+    "       kprdata archive|dearchive DIR --from YYYY-MM-DD --through YYYY-MM-DD\n"
+    "       kprdata undo DIR [--yes]\n"
     "       kprdata report DIR chart-of-accounts --chart income|expense\n"
     "                          --format txt|tsv|pdf [--out FILE]\n"
     "       kprdata report DIR income-summary|expense-summary|income-detail|expense-detail|\n"
     "                          general-ledger|weekly-profit|monthly-profit\n"
     "                          [--from YYYY-MM-DD] [--through YYYY-MM-DD]\n"
     "                          [--folders all|N[,N...]] [--account N (details)]\n"
-    "                          --format txt|tsv|pdf [--out FILE]\n";
+    "                          --format txt|tsv|pdf [--out FILE]\n"
+    "                          (weekly-profit|monthly-profit also --format png|svg --out FILE:\n"
+    "                          the chart)\n";
 
 // A failure the user must read: printed, exit status 1.
 struct Failure : std::runtime_error {
@@ -57,6 +76,11 @@ struct UsageError : std::runtime_error {
 
 // A report that cannot run as asked (bad option, no tables): exit status 2.
 struct ReportError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Input a bulk change refuses (unknown account or folder, bad date or
+// rate, a reversed range): exit status 2.
+struct BadInput : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 // A report without lines: exit status 1.
@@ -158,7 +182,11 @@ int Pack(DataStore& store) {
     Table* t = engine.Open(name);
     PrintNotes(engine);
     if (t == nullptr) throw Failure(engine.error_message());
-    Check(t->Pack());
+    const uint32_t before = t->RecCount();
+    Status packed = t->Pack();
+    // Removed records renumber the rest: the last bulk change's undo ends.
+    if (!packed.ok() || t->RecCount() != before) EndUndo(store);
+    Check(packed);
     Check(engine.Close(t));
   }
   engine.set_access_mode(0);
@@ -239,10 +267,14 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   if (chart_report && chart != "income" && chart != "expense") {
     throw ReportError("--chart must be income or expense");
   }
-  if (format != "txt" && format != "tsv" && format != "pdf") {
-    throw ReportError("--format must be txt, tsv or pdf");
+  const bool chart_file = format == "png" || format == "svg";
+  if (format != "txt" && format != "tsv" && format != "pdf" && !(profit && chart_file)) {
+    throw ReportError(profit ? "--format must be txt, tsv, pdf, png or svg"
+                             : "--format must be txt, tsv or pdf");
   }
-  if (format == "pdf" && !o.count("out")) throw ReportError("--format pdf needs --out FILE");
+  if ((format == "pdf" || chart_file) && !o.count("out")) {
+    throw ReportError("--format " + format + " needs --out FILE");
+  }
   if (!store.DataFilesPresent()) {
     throw ReportError(store.directory() + ": the data tables (KPR1.dbf, ACC.dbf, EXP5.dbf, "
                       "FOLDER.dbf, INC5.dbf, ACCI.dbf) are not all there");
@@ -254,6 +286,7 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   QPrinter printer(QPrinter::HighResolution);
   const QFont font = ReportFontFrom(QGuiApplication::font(), store.Settings);
   std::unique_ptr<ReportDocument> doc;
+  ProfitPeriods periods;
   if (chart_report) {
     doc = BuildChartOfAccountsDocument(store, chart == "income", &printer, font);
   } else {
@@ -267,7 +300,7 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
     const std::vector<int> folders = ReportFolders(store, o.count("folders") ? o.at("folders") : "all");
     if (profit) {
       doc = BuildProfitDocument(store, name == "weekly-profit", folders, from, through, &printer,
-                                font);
+                                font, &periods);
     } else if (ledger) {
       doc = BuildGeneralLedgerDocument(store, folders, from, through, &printer, font);
     } else if (summary) {
@@ -287,6 +320,13 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   }
   if (doc->Empty()) throw NoData{};
   const QString out = o.count("out") ? QString::fromStdString(o.at("out")) : QString();
+  if (chart_file) {
+    const std::unique_ptr<QChart> chart = MakeProfitChart(periods, font);
+    if (!SaveChart(*chart, format == "png" ? ChartFormat::kPng : ChartFormat::kSvg, out)) {
+      throw Failure("Unable to save to: " + o.at("out"));
+    }
+    return 0;
+  }
   if (format == "pdf") {
     if (!PrintReportToPdf(*doc, font, &printer, out)) throw Failure("Unable to save to: " + o.at("out"));
     return 0;
@@ -300,6 +340,160 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
   return SaveExport(*doc, layout, out, store.ui()) ? 0 : 1;
 }
 
+
+// The options of a bulk change: only these, each once.
+std::map<std::string, std::string> BulkOptions(const std::vector<std::string>& args, size_t from,
+                                               std::initializer_list<const char*> known) {
+  std::map<std::string, std::string> o;
+  try {
+    o = Options(args, from);
+  } catch (const UsageError& e) {
+    throw BadInput(e.what());
+  }
+  for (const auto& [k, v] : o) {
+    if (std::find_if(known.begin(), known.end(), [&](const char* n) { return k == n; }) == known.end()) {
+      throw BadInput("unknown option --" + k);
+    }
+  }
+  for (const char* n : known) {
+    if (!o.count(n)) throw BadInput(std::string("--") + n + " is needed");
+  }
+  return o;
+}
+
+QDate BulkDate(const std::map<std::string, std::string>& o, const char* name) {
+  const QDate d = QDate::fromString(QString::fromStdString(o.at(name)), "yyyy-MM-dd");
+  if (!d.isValid()) throw BadInput(std::string("--") + name + " needs a date YYYY-MM-DD, not '" + o.at(name) + "'");
+  return d;
+}
+
+int BulkNumber(const std::map<std::string, std::string>& o, const char* name) {
+  const std::string& v = o.at(name);
+  int n = 0;
+  const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) {
+    throw BadInput(std::string("--") + name + " needs a whole number, not '" + v + "'");
+  }
+  return n;
+}
+
+// A rate as typed: digits with a '.' whatever the locale says.
+double BulkRate(const std::map<std::string, std::string>& o, const char* name) {
+  const std::string& v = o.at(name);
+  double d = 0;
+  const auto r = std::from_chars(v.data(), v.data() + v.size(), d);
+  if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) {
+    throw BadInput(std::string("--") + name + " needs a rate such as 0.3500, not '" + v + "'");
+  }
+  return d;
+}
+
+// Whether the open table (in number order) holds a live record numbered n.
+bool HasNumber(RecordTable table, int n) {
+  table.UseOrder(Order::kByNumber);
+  return table.SeekNumber(n) == Position::kOnRecord;
+}
+
+// As the program's start does: missing indexes re-created, a change that
+// did not finish rolled back.
+void PrepareForChange(DataStore& store) {
+  NeedTables(store);
+  store.RebuildIndexes(true);
+  std::string what;
+  Check(RecoverUnfinishedChange(store, &what));
+  if (!what.empty()) std::printf("%s\n", what.c_str());
+}
+
+int RateChange(DataStore& store, const std::vector<std::string>& args) {
+  const auto o = BulkOptions(args, 2, {"account", "from", "through", "old", "new"});
+  RateChangeRequest r;
+  r.account = BulkNumber(o, "account");
+  r.from = BulkDate(o, "from");
+  r.through = BulkDate(o, "through");
+  r.old_rate = BulkRate(o, "old");
+  r.new_rate = BulkRate(o, "new");
+  if (auto refusal = CheckRateChange(r)) throw BadInput(refusal->toStdString());
+  PrepareForChange(store);
+  store.OpenExpenseAccounts();
+  if (!HasNumber(store.expense_accounts(), r.account)) {
+    throw BadInput("no expense account " + std::to_string(r.account));
+  }
+  store.OpenExpenses();
+  long changed = 0;
+  Status s = ApplyRateChange(store, r, &changed);
+  store.CloseAll();
+  Check(s);
+  std::printf("%ld expense records changed\n", changed);
+  return 0;
+}
+
+int ImportPaymentsCommand(DataStore& store, const std::vector<std::string>& args) {
+  if (args.size() < 3) throw BadInput("import-payments needs DIR and PMTFILE");
+  const auto o = BulkOptions(args, 3, {"account", "folder", "from", "through"});
+  PaymentImportRequest r;
+  r.payment_file = args[2];
+  r.account = BulkNumber(o, "account");
+  r.folder = BulkNumber(o, "folder");
+  r.from = BulkDate(o, "from");
+  r.through = BulkDate(o, "through");
+  if (r.from > r.through) throw BadInput("Beginning date must be on or before end date.");
+  PrepareForChange(store);
+  store.OpenIncomes();
+  store.OpenFolders();
+  store.OpenIncomeAccounts();
+  if (!HasNumber(store.income_accounts(), r.account)) {
+    throw BadInput("no income account " + std::to_string(r.account));
+  }
+  if (!HasNumber(store.folders(), r.folder)) throw BadInput("no folder " + std::to_string(r.folder));
+  PaymentImportResult result;
+  Status s = ImportPayments(store, r, &result);
+  store.CloseAll();
+  if (s.IsNotFound() || s.IsIOError()) throw Failure("Unable to Open " + r.payment_file + " (" + s.message() + ")");
+  if (s.IsCorruption()) {
+    throw Failure(r.payment_file + " is not a valid VANTO Payment file. (" + s.message() + ")");
+  }
+  Check(s);
+  std::printf("%ld income records of an earlier import removed, %ld payments imported\n",
+              result.removed, result.imported);
+  if (result.undated > 0) std::printf("%ld payments without a date were not imported\n", result.undated);
+  if (result.deleted > 0) std::printf("%ld deleted payments were not imported\n", result.deleted);
+  return 0;
+}
+
+int ArchiveCommand(DataStore& store, const std::vector<std::string>& args, bool archive) {
+  const auto o = BulkOptions(args, 2, {"from", "through"});
+  const QDate from = BulkDate(o, "from"), through = BulkDate(o, "through");
+  if (auto refusal = CheckArchiveRange(from, through)) throw BadInput(refusal->toStdString());
+  PrepareForChange(store);
+  long marked = 0;
+  Check(MarkArchive(store, archive, from, through, &marked));
+  std::printf("%ld records %s\n", marked, archive ? "archived" : "de-archived");
+  return 0;
+}
+
+int Undo(DataStore& store, const std::vector<std::string>& args) {
+  const bool yes = args.size() == 3 && args[2] == "--yes";
+  if (args.size() != 2 && !yes) throw BadInput("undo takes DIR and --yes");
+  PrepareForChange(store);
+  const std::optional<UndoableChange> change = LastBulkChange(store);
+  if (!change) throw Failure("There is no bulk change to undo");
+  std::printf("%s\n", UndoQuestion(*change).toUtf8().constData());
+  if (!yes) {
+    std::printf("Undo? [y/N] ");
+    std::fflush(stdout);
+    std::string answer;
+    std::getline(std::cin, answer);
+    if (answer != "y" && answer != "Y" && answer != "yes") {
+      std::printf("Nothing was undone\n");
+      return 1;
+    }
+  }
+  long restored = 0;
+  Check(UndoLastBulkChange(store, &restored));
+  std::printf("%ld records put back\n", restored);
+  return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.size() < 2 && !args.empty() && args[0] == "report") throw ReportError("report needs DIR");
   if (args.size() < 2) throw UsageError("missing command or directory");
@@ -310,7 +504,10 @@ int Run(const std::vector<std::string>& args) {
   if (cmd == "create" || cmd == "sample" || cmd == "generate") {
     Check(FileSystem::Default()->CreateDir(dir));
     lock = LockDataDirectory(dir);
-  } else if (cmd == "reindex" || cmd == "pack" || cmd == "recount" || cmd == "report") {
+  } else if (cmd == "reindex" || cmd == "pack" || cmd == "recount" || cmd == "report" ||
+             cmd == "rate-change" || cmd == "import-payments" || cmd == "archive" ||
+             cmd == "dearchive" || cmd == "undo" ||
+             (cmd == "check" && args.size() == 3 && args[2] == "--repair")) {
     // A report re-creates missing indexes before it reads.
     if (FileSystem::Default()->Exists(dir)) lock = LockDataDirectory(dir);
   }
@@ -363,9 +560,19 @@ int Run(const std::vector<std::string>& args) {
     return Dump(store, args[2], Options(args, 3));
   }
   if (cmd == "check") {
-    if (args.size() != 2) throw UsageError("check takes only DIR");
+    const bool repair = args.size() == 3 && args[2] == "--repair";
+    if (args.size() != 2 && !repair) throw UsageError("check takes DIR and --repair");
     NeedTables(store);
-    const auto problems = CheckDataDirectory(dir);
+    if (repair) {
+      std::string what;
+      Check(RecoverUnfinishedChange(store, &what));
+      if (!what.empty()) std::printf("%s\n", what.c_str());
+    }
+    auto problems = CheckDataDirectory(dir);
+    if (auto j = ReadJournal(store); j && !j->finished) {
+      problems.push_back(JoinPath(dir, ChangeJournal::kFileName) + ": a " + j->name.toStdString() +
+                         " that did not finish (kprdata check --repair rolls it back)");
+    }
     for (const auto& p : problems) std::printf("%s\n", p.c_str());
     if (!problems.empty()) return 1;
     std::printf("%s: tables and indexes agree\n", dir.c_str());
@@ -377,9 +584,13 @@ int Run(const std::vector<std::string>& args) {
     return 0;
   }
   if (cmd == "pack") {
-    NeedTables(store);
+    PrepareForChange(store);
     return Pack(store);
   }
+  if (cmd == "rate-change") return RateChange(store, args);
+  if (cmd == "import-payments") return ImportPaymentsCommand(store, args);
+  if (cmd == "archive" || cmd == "dearchive") return ArchiveCommand(store, args, cmd == "archive");
+  if (cmd == "undo") return Undo(store, args);
   if (cmd == "recount") {
     if (args.size() != 3) throw UsageError("recount needs DIR and TABLE");
     return Recount(store, args[2]);
@@ -393,12 +604,13 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  // Reports measure fonts, which needs a GUI application (no window is shown).
+  // Reports measure fonts and charts are scene items, which needs a widget
+  // application (no window is shown).
   const bool report = !args.empty() && args[0] == "report";
   if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   std::unique_ptr<QCoreApplication> app;  // locale and text codecs as the program has them
   if (report) {
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    app = std::make_unique<QApplication>(argc, argv);
   } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
@@ -409,6 +621,9 @@ int main(int argc, char** argv) {
     return 1;
   } catch (const kpr::ReportError& e) {
     std::fprintf(stderr, "kprdata: %s\n%s", e.what(), kpr::kUsage);
+    return 2;
+  } catch (const kpr::BadInput& e) {
+    std::fprintf(stderr, "kprdata: %s\n", e.what());
     return 2;
   } catch (const kpr::UsageError& e) {
     std::fprintf(stderr, "kprdata: %s\n%s", e.what(), kpr::kUsage);
