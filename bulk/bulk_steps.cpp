@@ -1,7 +1,5 @@
 #include "bulk/bulk_steps.h"
 
-#include "data/scanned_record.h"
-
 namespace kpr {
 
 Status GoTo(DataStore& store, RecordTable& table, uint32_t recno) {
@@ -23,7 +21,5 @@ Status Abandon(ChangeJournal& journal, DataStore& store, Status failure) {
   journal.RollBack();
   return failure;
 }
-
-int DateNumber(const QDate& date) { return DateNumberOf(date.year(), date.month(), date.day()); }
 
 }  // namespace kpr

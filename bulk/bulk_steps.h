@@ -8,6 +8,7 @@
 
 #include "data/change_journal.h"
 #include "data/data_store.h"
+#include "reports/entry_scan.h"  // DateNumber
 
 namespace kpr {
 
@@ -18,9 +19,6 @@ Status GoTo(DataStore& store, RecordTable& table, uint32_t recno);
 // A write of the change failed: the journal puts everything back (or the
 // program ends, and the next start does), and the failure is returned.
 Status Abandon(ChangeJournal& journal, DataStore& store, Status failure);
-
-// yyyymmdd of a date, as ScannedRecord::DateNumber gives it.
-int DateNumber(const QDate& date);
 
 inline QDateTime Midnight(const QDate& date) { return QDateTime(date, QTime(0, 0)); }
 
