@@ -17,6 +17,9 @@
 #include <QVBoxLayout>
 
 #include "app/about_box.h"
+#include "bulk/archive_dialog.h"
+#include "bulk/payment_import_dialog.h"
+#include "bulk/rate_change_dialog.h"
 #include "classify/account_form.h"
 #include "classify/folder_form.h"
 #include "classify/pick_account_form.h"
@@ -90,6 +93,7 @@ MainWindow::MainWindow(DataStore& store, QWidget* parent)
 
   about_ = new AboutBox(this);
   BuildClassificationForms();
+  BuildBulkDialogs();
   auto* help_key = new QShortcut(QKeySequence::HelpContents, this);
   connect(help_key, &QShortcut::activated, this, [this] {
     static const char* kTopics[] = {"500", "600", "300", "400"};
@@ -143,9 +147,9 @@ QWidget* MainWindow::BuildIncomeExpensePage() {
        {"BtnExpense", "expense", "Expenses", "Add, Edit or Delete Expenses",
         &MainWindow::ExpenseClicked},
        {"BtnImport", "import", "Import\nPayments", "Import Income Data from TARN VANTO program.",
-        nullptr},
+        &MainWindow::ImportClicked},
        {"BtnRateChange", "rate_change", "Rate\nChange", "Adjust rate based expense amounts.",
-        nullptr}});
+        &MainWindow::RateChangeClicked}});
   folder_box_ = new QComboBox(page);
   folder_box_->setObjectName("FolderCBox");
   folder_box_->setToolTip("Change to limit view to a single folder");
@@ -213,16 +217,20 @@ QWidget* MainWindow::BuildMaintenancePage() {
       page, grid,
       {{"BtnBackup", "backup", "Backup", "Backup Data Files", nullptr},
        {"BtnRestore", "restore", "Restore", "Restore Data from Backup", nullptr},
-       {"BtnArchive", "archive", "Archive", "Archive Old Data Records", nullptr},
-       {"BtnDeArchive", "dearchive", "De-Archive", "Restore data records from Archive", nullptr},
+       {"BtnArchive", "archive", "Archive", "Archive Old Data Records", &MainWindow::ArchiveClicked},
+       {"BtnDeArchive", "dearchive", "De-Archive", "Restore data records from Archive",
+        &MainWindow::DeArchiveClicked},
        {"BtnReIndex", "reindex", "Rebuild\nIndexes", "Rebuild Index Files",
         &MainWindow::ReIndexClicked},
        {"BtnPack", "pack", "Pack", "Physically remove deleted records.", &MainWindow::PackClicked},
        {"BtnEraseData", "erase", "Erase Data", "Use to clear sample data.",
         &MainWindow::EraseDataClicked},
-       {"BtnUpgrade", "upgrade", "Upgrade", "Import Version 3 or 4 data.", nullptr}});
+       {"BtnUpgrade", "upgrade", "Upgrade", "Import Version 3 or 4 data.", nullptr},
+       {"BtnUndo", "undo", "Undo Last\nBulk Change", "Undo the last rate change, import or archive.",
+        &MainWindow::UndoClicked}});
+  undo_ = page->findChild<QToolButton*>("BtnUndo");
   grid->setColumnStretch(4, 1);
-  grid->setRowStretch(2, 1);
+  grid->setRowStretch(3, 1);
   return page;
 }
 
@@ -275,6 +283,15 @@ void MainWindow::BuildClassificationForms() {
   // F1 in a pick list asks for the list's topic.
   for (PickListForm* pick : std::initializer_list<PickListForm*>{pick_fol_, pick_acc_, pick_inc_, pick_exp_}) {
     connect(pick, &PickListForm::HelpRequested, this, &MainWindow::ShowHelp);
+  }
+}
+
+void MainWindow::BuildBulkDialogs() {
+  payment_import_ = new PaymentImportDialog(store_, this);
+  rate_change_ = new RateChangeDialog(store_, this);
+  archive_ = new ArchiveDialog(store_, state_.ArchiveMode, this);
+  for (BulkDialog* dialog : std::initializer_list<BulkDialog*>{payment_import_, rate_change_, archive_}) {
+    connect(dialog, &BulkDialog::HelpRequested, this, &MainWindow::ShowHelp);
   }
 }
 

@@ -24,6 +24,9 @@ namespace kpr {
 
 class AboutBox;
 class AccountForm;
+class ArchiveDialog;
+class PaymentImportDialog;
+class RateChangeDialog;
 class FolderForm;
 class ExpenseForm;
 class IncomeForm;
@@ -95,6 +98,19 @@ class MainWindow : public QMainWindow {
   PickExpenseForm* pick_expense_form() const { return pick_exp_; }
   ExpenseForm* expense_form() const { return expense_form_; }
 
+  // The bulk changes: BtnImport (INC5, FOLDER and ACCI open), BtnRateChange
+  // (ACC and EXP5 open), BtnArchive and BtnDeArchive (the dialog opens its
+  // own tables), and BtnUndo, which asks before undoing the last of them
+  // and is enabled only while there is one to undo.
+  void ImportClicked();
+  void RateChangeClicked();
+  void ArchiveClicked() { ArchiveOrDeArchive(true); }
+  void DeArchiveClicked() { ArchiveOrDeArchive(false); }
+  void UndoClicked();
+  PaymentImportDialog* payment_import_dialog() const { return payment_import_; }
+  RateChangeDialog* rate_change_dialog() const { return rate_change_; }
+  ArchiveDialog* archive_dialog() const { return archive_; }
+
   // Operations of the File Maintenance page.
   void ReIndexClicked();
   void PackClicked();
@@ -133,6 +149,10 @@ class MainWindow : public QMainWindow {
   void ShowReportMenu(QMenu* menu);
   void BuildClassificationForms();
   void AccountsClicked(AccountKind kind);
+  void BuildBulkDialogs();
+  void ArchiveOrDeArchive(bool archive);
+  // BtnUndo is enabled while the last bulk change can be undone.
+  void RefreshUndoButton();
   // Runs an operation and closes every table afterwards, whatever happens.
   template <typename Fn>
   void RunOperation(Fn&& fn);
@@ -153,6 +173,10 @@ class MainWindow : public QMainWindow {
   PickExpenseForm* pick_exp_ = nullptr;
   ExpenseForm* expense_form_ = nullptr;
   AccountForm* account_form_ = nullptr;
+  PaymentImportDialog* payment_import_ = nullptr;
+  RateChangeDialog* rate_change_ = nullptr;
+  ArchiveDialog* archive_ = nullptr;
+  QToolButton* undo_ = nullptr;
   QComboBox* folder_box_ = nullptr;
   QLineEdit* range_from_ = nullptr;
   QLineEdit* range_through_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include "app/about_box.h"
@@ -26,6 +27,11 @@
 #include "ledger/pick_expense_form.h"
 #include "ledger/pick_income_form.h"
 #include "app/setup_page.h"
+#include "bulk/archive_dialog.h"
+#include "bulk/bulk_undo.h"
+#include "bulk/payment_import_dialog.h"
+#include "bulk/rate_change_dialog.h"
+#include "data/change_journal.h"
 #include "maint/erase_data.h"
 #include "maint/pack_tables.h"
 #include "reports/chart_of_accounts_report.h"
@@ -43,11 +49,15 @@ namespace kpr {
 
 template <typename Fn>
 void MainWindow::RunOperation(Fn&& fn) {
-  struct CloseAll {
-    DataStore& store;
-    ~CloseAll() { store.CloseAll(); }
-  } close_all{store_};
-  Guarded(store_.ui(), fn);
+  {
+    struct CloseAll {
+      DataStore& store;
+      ~CloseAll() { store.CloseAll(); }
+    } close_all{store_};
+    Guarded(store_.ui(), fn);
+  }
+  // Any operation may have made, undone or ended an undoable change.
+  RefreshUndoButton();
 }
 
 // Shows the splash and lets the window system map and paint it before the
@@ -94,6 +104,17 @@ bool MainWindow::StartUp() {
     return false;
   }
   store_.ExitTest();
+  // A bulk change cut short (a crash, a full disk) is rolled back before
+  // anything reads the tables.
+  std::string recovered;
+  const Status recovery = RecoverUnfinishedChange(store_, &recovered);
+  if (!recovery.ok()) {
+    close_splash();
+    ui.Warn("A bulk change that did not finish could not be rolled back:\n" +
+            QString::fromStdString(recovery.message()) +
+            "\nRun \"kprdata check --repair\" on the data directory.\nProgram will now terminate.");
+    return false;
+  }
   store_.RebuildIndexes(true);
   store_.OpenSettings();
   store_.LoadSettings();
@@ -117,6 +138,8 @@ bool MainWindow::StartUp() {
     wait.exec();
   }
   close_splash();
+  if (!recovered.empty()) ui.Inform(QString::fromStdString(recovered));
+  RefreshUndoButton();
   update();
   return true;
 }
@@ -296,6 +319,54 @@ void MainWindow::ProfitClicked(bool weekly) {
     ProfitReport(ReportEnv(), weekly, state_.ReportFrom.date(),
                  state_.ReportThrough.date());
   });
+}
+
+void MainWindow::ImportClicked() {
+  RunOperation([this] {
+    store_.OpenIncomes();
+    store_.OpenFolders();
+    store_.OpenIncomeAccounts();
+    store_.ui().RunModal(payment_import_);
+  });
+}
+
+void MainWindow::RateChangeClicked() {
+  RunOperation([this] {
+    store_.OpenExpenseAccounts();
+    store_.OpenExpenses();
+    store_.ui().RunModal(rate_change_);
+  });
+}
+
+void MainWindow::ArchiveOrDeArchive(bool archive) {
+  state_.ArchiveMode = archive;
+  RunOperation([this] { store_.ui().RunModal(archive_); });
+}
+
+void MainWindow::UndoClicked() {
+  RunOperation([this] {
+    UiServices& ui = store_.ui();
+    const std::optional<UndoableChange> change = LastBulkChange(store_);
+    if (!change) {
+      ui.Inform("There is no bulk change to undo.");
+      return;
+    }
+    if (!ui.AskYesNo(UndoQuestion(*change))) return;
+    long restored = 0;
+    const Status status = UndoLastBulkChange(store_, &restored);
+    if (!status.ok()) {
+      ui.Warn(QString::fromStdString(status.message()));
+      return;
+    }
+    ui.Inform(change->name + " undone: " + QString::number(restored) +
+              (restored == 1 ? " record" : " records") + " restored.");
+  });
+}
+
+void MainWindow::RefreshUndoButton() {
+  bool can_undo = false;
+  Guarded(store_.ui(), [this, &can_undo] { can_undo = LastBulkChange(store_).has_value(); });
+  undo_->setEnabled(can_undo);
 }
 
 void MainWindow::ReIndexClicked() {
