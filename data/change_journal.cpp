@@ -330,6 +330,15 @@ std::vector<size_t> ByRecno(const JournalTable& jt) {
   return order;
 }
 
+// Whole records the table's file holds, counted or not.
+uint64_t RecordsInFile(FileSystem* fs, Table* t) {
+  std::unique_ptr<File> f;
+  uint64_t size = 0;
+  if (!fs->Open(t->path(), OpenMode::kReadOnly, &f).ok() || !f->Size(&size).ok()) return 0;
+  const DbfHeader& h = t->dbf()->header();
+  return size > h.header_length ? (size - h.header_length) / h.record_length : 0;
+}
+
 // Every before-image back, every record past the count before marked
 // deleted, the tables forced to disk. May be done any number of times.
 Status PutBack(Engine& engine, const Contents& c, const std::vector<Table*>& tables) {
@@ -343,6 +352,9 @@ Status PutBack(Engine& engine, const Contents& c, const std::vector<Table*>& tab
       t->RestoreImage(before);
       KPR_RETURN_IF_ERROR(t->Flush());
     }
+    // An append cut off before its count was written leaves a record past
+    // the count: an appended record takes its place, to be deleted below.
+    if (RecordsInFile(engine.fs(), t) > t->RecCount()) KPR_RETURN_IF_ERROR(t->AppendBlank());
     for (uint32_t r = jt.count_before + 1; r <= t->RecCount(); ++r) {
       KPR_RETURN_IF_ERROR(GoTo(engine, t, r));
       if (t->Deleted()) continue;
