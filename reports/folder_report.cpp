@@ -48,13 +48,13 @@ bool BuildFolderReport(DataStore& store, const FolderReport& report, const Repor
 }
 
 void RunFolderReport(const ReportEnvironment& env, const FolderReport& report, const QDate& from,
-                     const QDate& through) {
+                     const QDate& through, const ChartMaker& chart) {
   const std::vector<int> folders = SelectReportFolders(env.store, env.parent);
   if (folders.empty()) return;
   ReportLayout layout;
   BuildFolderReport(env.store, report, MakeScope(env.store, folders, from, through),
                     LinesPerPage(env.printer, env.font), layout);
-  ShowReport(layout, env);
+  ShowReport(layout, env, chart);
 }
 
 }  // namespace kpr

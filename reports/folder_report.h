@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/data_store.h"
+#include "reports/report_chart.h"
 #include "reports/report_folders.h"
 #include "reports/report_frame.h"
 #include "reports/report_layout.h"
@@ -52,9 +53,10 @@ bool BuildFolderReport(DataStore& store, const FolderReport& report, const Repor
                        int lines_per_page, ReportLayout& layout);
 
 // The whole frame from the folder choice to the viewer. from/through: the
-// main window's report range.
+// main window's report range; `chart`: the chart the viewer shows beside the
+// report (made after the scan), if any.
 void RunFolderReport(const ReportEnvironment& env, const FolderReport& report, const QDate& from,
-                     const QDate& through);
+                     const QDate& through, const ChartMaker& chart = {});
 
 // The scope for chosen folders and a range, with the fiscal year's start
 // from the settings buffer. REQUIRES: settings buffer loaded.

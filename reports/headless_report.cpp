@@ -115,15 +115,19 @@ std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
 std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekly,
                                                     const std::vector<int>& folders,
                                                     const QDate& from, const QDate& through,
-                                                    const QPrinter* printer, const QFont& font) {
+                                                    const QPrinter* printer, const QFont& font,
+                                                    ProfitPeriods* periods) {
   const auto open = [&] {
     store.OpenExpenses();
     store.OpenIncomes();
     store.OpenExpenseAccounts();
     store.OpenIncomeAccounts();
   };
-  return BuildFolderDocument(store, open, Profit(store, weekly), folders,
-                             ProfitStart(from, weekly), through, printer, font);
+  auto filled = std::make_shared<ProfitPeriods>();
+  auto doc = BuildFolderDocument(store, open, Profit(store, weekly, filled), folders,
+                                 ProfitStart(from, weekly), through, printer, font);
+  if (periods != nullptr) *periods = std::move(*filled);
+  return doc;
 }
 
 std::vector<int> FolderNumbers(DataStore& store) {

@@ -16,6 +16,8 @@ class QPrinter;
 
 namespace kpr {
 
+struct ProfitPeriods;
+
 // The report font as the program sets it up: `base` with the stored font name
 // (when not blank) and size (when above 0) of the settings record buffer.
 QFont ReportFontFrom(const QFont& base, const SettingsRecord& settings);
@@ -51,11 +53,13 @@ std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
                                                            const QFont& font);
 
 // The weekly or monthly profit report of a data directory, as
-// BuildSummaryDocument (the monthly one from the first of from's month).
+// BuildSummaryDocument (the monthly one from the first of from's month);
+// `periods`, when given, receives the sums of its lines (for its chart).
 std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekly,
                                                     const std::vector<int>& folders,
                                                     const QDate& from, const QDate& through,
-                                                    const QPrinter* printer, const QFont& font);
+                                                    const QPrinter* printer, const QFont& font,
+                                                    ProfitPeriods* periods = nullptr);
 
 // The live folder numbers of a data directory, in folder-number order.
 std::vector<int> FolderNumbers(DataStore& store);

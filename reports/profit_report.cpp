@@ -1,34 +1,27 @@
 #include "reports/profit_report.h"
 
+#include <QChart>
 #include <algorithm>
 #include <map>
 #include <memory>
 
 #include "reports/entry_scan.h"
+#include "reports/profit_chart.h"
 #include "text/date_text.h"
 
 namespace kpr {
 namespace {
 
-struct Sums {
-  Money taxable, nontaxable, deductible, nondeductible;
-  void Add(const Sums& o) {
-    taxable += o.taxable, nontaxable += o.nontaxable;
-    deductible += o.deductible, nondeductible += o.nondeductible;
-  }
-};
-
-void ProfitLine(ReportLayout& layout, const QString& label, const Sums& s) {
+void ProfitLine(ReportLayout& layout, const QString& label, const ProfitSums& s) {
   layout.CheckPageBreak(layout.LinesOnPage + 1, true);
   layout.NewLine();
   layout.Set(0, layout.Cell(0, label));
   layout.Set(1, layout.Cell(1, ReportAmountText(s.taxable)));
   layout.Set(2, layout.Cell(2, ReportAmountText(s.deductible)));
-  layout.Set(3, layout.Cell(3, ReportAmountText(s.taxable - s.deductible)));
+  layout.Set(3, layout.Cell(3, ReportAmountText(s.TaxableProfit())));
   layout.Set(4, layout.Cell(4, ReportAmountText(s.nontaxable)));
   layout.Set(5, layout.Cell(5, ReportAmountText(s.nondeductible)));
-  layout.Set(6, layout.Cell(6, ReportAmountText(s.taxable - s.deductible + s.nontaxable -
-                                                 s.nondeductible)));
+  layout.Set(6, layout.Cell(6, ReportAmountText(s.NetProfit())));
 }
 
 // Whether the account exists in its chart with its flag set; a record of an
@@ -72,14 +65,14 @@ std::vector<QDate> PeriodEnds(const ReportScope& scope, bool weekly) {
 
 // Adds one table's records of the range to their periods' sums.
 void AddRecords(DataStore& store, bool income, const ReportScope& scope,
-                const std::vector<int>& ends, AccountFlags& flags, std::vector<Sums>* sums,
+                const std::vector<int>& ends, AccountFlags& flags, std::vector<ProfitSums>* sums,
                 const std::function<void(int)>& progress) {
   const int from = DateNumber(scope.from), through = DateNumber(scope.through);
   ForEachEntry(
       store, income,
       [&](const EntryRow& e, const ScannedRecord&) {
         if (e.date < from || e.date > through || !scope.Includes(e.folder)) return;
-        Sums& s = (*sums)[std::lower_bound(ends.begin(), ends.end(), e.date) - ends.begin()];
+        ProfitSums& s = (*sums)[std::lower_bound(ends.begin(), ends.end(), e.date) - ends.begin()];
         const bool flagged = flags.Flagged(e.account);
         if (income) {
           (flagged ? s.taxable : s.nontaxable) += e.amount;
@@ -92,12 +85,17 @@ void AddRecords(DataStore& store, bool income, const ReportScope& scope,
 
 }  // namespace
 
+void ProfitSums::Add(const ProfitSums& o) {
+  taxable += o.taxable, nontaxable += o.nontaxable;
+  deductible += o.deductible, nondeductible += o.nondeductible;
+}
+
 QDate ProfitStart(const QDate& from, bool weekly) {
   return weekly ? from : QDate(from.year(), from.month(), 1);
 }
 
-FolderReport Profit(DataStore& store, bool weekly) {
-  auto total = std::make_shared<Sums>();
+FolderReport Profit(DataStore& store, bool weekly, std::shared_ptr<ProfitPeriods> periods) {
+  auto total = std::make_shared<ProfitSums>();
   FolderReport r;
   r.title = "Profit Report";
   r.width = 99;
@@ -107,22 +105,26 @@ FolderReport Profit(DataStore& store, bool weekly) {
                  "R71Nontaxable", "R85Nondeductible", "R99Net", ""},
                 {"L00Ending", "R29Income", "R43Expenses", "R57Profit", "R71Income", "R85Expenses",
                  "R99Profit", "U"}};
-  r.scan = [&store, weekly, total](const ReportScope& scope, ReportLayout& layout,
-                                    const std::function<void(int)>& progress) {
-    *total = Sums();
+  r.scan = [&store, weekly, total, periods](const ReportScope& scope, ReportLayout& layout,
+                                             const std::function<void(int)>& progress) {
+    *total = ProfitSums();
+    if (periods) *periods = ProfitPeriods{weekly, layout.ReportTitles, {}, {}};
     AccountFlags taxable(store, true), deductible(store, false);
     const std::vector<QDate> ends = PeriodEnds(scope, weekly);
     std::vector<int> end_numbers;
     for (const QDate& end : ends) end_numbers.push_back(DateNumber(end));
-    std::vector<Sums> sums(ends.size());
+    std::vector<ProfitSums> sums(ends.size());
     AddRecords(store, true, scope, end_numbers, taxable, &sums,
                [&](int p) { progress(p / 2); });
     AddRecords(store, false, scope, end_numbers, deductible, &sums,
                [&](int p) { progress(50 + p / 2); });
     for (size_t i = 0; i < ends.size(); ++i) {
-      ProfitLine(layout, FormatDate(ends[i], layout.RowDateFormat), sums[i]);
+      const QString label = FormatDate(ends[i], layout.RowDateFormat);
+      ProfitLine(layout, label, sums[i]);
       total->Add(sums[i]);
+      if (periods) periods->periods.push_back({ends[i], label, sums[i]});
     }
+    if (periods) periods->total = *total;
   };
   r.close = [total](const ReportScope&, ReportLayout& layout) {
     layout.SetStyle("U");
@@ -133,7 +135,11 @@ FolderReport Profit(DataStore& store, bool weekly) {
 
 void ProfitReport(const ReportEnvironment& env, bool weekly, const QDate& from,
                   const QDate& through) {
-  RunFolderReport(env, Profit(env.store, weekly), ProfitStart(from, weekly), through);
+  auto periods = std::make_shared<ProfitPeriods>();
+  // Drawn when asked, after the scan has filled the periods.
+  const ChartMaker chart = [periods, font = env.font] { return MakeProfitChart(*periods, font); };
+  RunFolderReport(env, Profit(env.store, weekly, periods), ProfitStart(from, weekly), through,
+                  chart);
 }
 
 }  // namespace kpr

@@ -5,6 +5,7 @@
 
 #include <QFont>
 
+#include "reports/report_chart.h"
 #include "reports/report_layout.h"
 #include "data/data_store.h"
 
@@ -23,7 +24,8 @@ struct ReportEnvironment {
 // Caption of the progress box while a report scans its tables.
 inline constexpr char kBuildingReport[] = "Building Report";
 
-// Shows the finished document (or the no-data message) and frees the layout.
-void ShowReport(ReportLayout& layout, const ReportEnvironment& env);
+// Shows the finished document (or the no-data message), with its chart when
+// there is one, and frees the layout.
+void ShowReport(ReportLayout& layout, const ReportEnvironment& env, const ChartMaker& chart = {});
 
 }  // namespace kpr

@@ -1,5 +1,6 @@
 #include "reports/report_printer.h"
 
+#include <QChart>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -33,7 +34,8 @@ int LinesPerPage(const QPrinter* printer, const QFont& font) {
   return height / std::max(1, fm.height()) - kSpareLines;
 }
 
-int PrintReport(const ReportDocument& doc, const QFont& font, QPrinter* printer) {
+int PrintReport(const ReportDocument& doc, const QFont& font, QPrinter* printer,
+                const ChartMaker& chart) {
   const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
   const QFont f = ShrunkFont(font, printer, doc.ReportWidth(), page.width(), 1,
                              doc.LinesPerPage() + kSpareLines, page.height());
@@ -51,24 +53,29 @@ int PrintReport(const ReportDocument& doc, const QFont& font, QPrinter* printer)
       return top - m.line_height;
     });
   }
+  if (chart) {
+    printer->newPage();
+    ++pages;
+    PaintChartPage(*chart(), p, QRect(QPoint(0, 0), page.size()));
+  }
   return p.end() ? pages : -1;
 }
 
 bool PrintReportToPdf(const ReportDocument& doc, const QFont& font, const QPrinter* layout_from,
-                      const QString& path) {
+                      const QString& path, const ChartMaker& chart) {
   QPrinter pdf(QPrinter::HighResolution);
   pdf.setOutputFormat(QPrinter::PdfFormat);
   pdf.setOutputFileName(path);
   if (layout_from != nullptr) pdf.setPageLayout(layout_from->pageLayout());
   pdf.setCreator(kProgramName);
   pdf.setDocName("Report");
-  return PrintReport(doc, font, &pdf) > 0 && QFileInfo(path).size() > 0;
+  return PrintReport(doc, font, &pdf, chart) > 0 && QFileInfo(path).size() > 0;
 }
 
 bool PrintReportDocument(const ReportDocument& doc, const QFont& font, QPrinter* printer,
-                         UiServices& ui) {
+                         UiServices& ui, const ChartMaker& chart) {
   if (HasPrinter(printer)) {
-    if (PrintReport(doc, font, printer) > 0) return true;
+    if (PrintReport(doc, font, printer, chart) > 0) return true;
     ui.Message(UiServices::Kind::kError, UiServices::Buttons::kOk,
                "Unable to print to " + printer->printerName());
     return false;
@@ -79,7 +86,7 @@ bool PrintReportDocument(const ReportDocument& doc, const QFont& font, QPrinter*
   QDir::setCurrent(current);
   if (path.isEmpty()) return false;
   if (QFileInfo(path).suffix().isEmpty()) path += ".pdf";
-  if (!PrintReportToPdf(doc, font, printer, path)) {
+  if (!PrintReportToPdf(doc, font, printer, path, chart)) {
     ui.Inform("Unable to save to: " + path);
     return false;
   }

@@ -1,12 +1,14 @@
 // Printing a report document: every line to the printer, a new page at
 // each "EJECT" line and nowhere else. The font is a copy of the report font
 // shrunk until the report fits the page width and a page holds its
-// LinesPerPage lines below the top margin of three lines.
+// LinesPerPage lines below the top margin of three lines. A report with a
+// chart prints it on a page of its own after the report's pages.
 #pragma once
 
 #include <QFont>
 #include <QString>
 
+#include "reports/report_chart.h"
 #include "reports/report_document.h"
 #include "data/ui_services.h"
 
@@ -22,18 +24,20 @@ bool HasPrinter(const QPrinter* printer);
 int LinesPerPage(const QPrinter* printer, const QFont& font);
 
 // Paints the document on `printer` (a printer or a PDF file already set on
-// it). Returns the number of pages, or -1 when the device could not start.
-int PrintReport(const ReportDocument& doc, const QFont& font, QPrinter* printer);
+// it), then the chart when there is one. Returns the number of pages, or -1
+// when the device could not start.
+int PrintReport(const ReportDocument& doc, const QFont& font, QPrinter* printer,
+                const ChartMaker& chart = {});
 
 // Writes the pages to a PDF file with the page layout of `layout_from` (or
 // the default page when null). False when the file could not be written.
 bool PrintReportToPdf(const ReportDocument& doc, const QFont& font, const QPrinter* layout_from,
-                      const QString& path);
+                      const QString& path, const ChartMaker& chart = {});
 
 // The viewer's Print: to the printer when there is one; otherwise says so,
 // asks for a PDF file name and writes the pages there. "Unable to save to: "
 // + the name when that fails. True when pages were printed or written.
 bool PrintReportDocument(const ReportDocument& doc, const QFont& font, QPrinter* printer,
-                         UiServices& ui);
+                         UiServices& ui, const ChartMaker& chart = {});
 
 }  // namespace kpr

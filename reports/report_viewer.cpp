@@ -1,5 +1,7 @@
 #include "reports/report_viewer.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -7,6 +9,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -16,8 +21,13 @@
 namespace kpr {
 
 ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, QPrinter* printer,
-                   UiServices& ui, QWidget* parent)
-    : QDialog(parent), doc_(doc), report_font_(report_font), printer_(printer), ui_(ui) {
+                           UiServices& ui, QWidget* parent, ChartMaker chart)
+    : QDialog(parent),
+      doc_(doc),
+      report_font_(report_font),
+      printer_(printer),
+      ui_(ui),
+      chart_(std::move(chart)) {
   setObjectName("TReportF");
   setWindowTitle("Report");
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
@@ -35,12 +45,20 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
       ->setObjectName("AsciiText1");
   export_menu->addAction("Tab &Delimited", this, [this] { ExportClicked(true); })
       ->setObjectName("TabDelimited1");
+  if (chart_) {
+    export_menu->addSeparator();
+    export_menu->addAction("Chart as &PNG Image", this, [this] { SaveChartClicked(ChartFormat::kPng); })
+        ->setObjectName("ChartPng1");
+    export_menu->addAction("Chart as &SVG Drawing", this,
+                           [this] { SaveChartClicked(ChartFormat::kSvg); })
+        ->setObjectName("ChartSvg1");
+  }
 
   auto* bevel = new QFrame(this);
   bevel->setFrameShape(QFrame::HLine);
   bevel->setFrameShadow(QFrame::Sunken);
   bevel->setFixedHeight(1);
-  area_ = new QWidget(this);  // paints nothing: the window paints the report there
+  area_ = new QWidget;  // paints nothing: the window paints the report there
   area_->setAttribute(Qt::WA_TransparentForMouseEvents);
   scroll_ = new QScrollBar(Qt::Vertical, this);
   scroll_->setObjectName("ScrollBar1");
@@ -52,16 +70,41 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
     update(ReportArea());
   });
 
+  auto* report_page = new QWidget;
+  auto* row = new QHBoxLayout(report_page);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(area_, 1);
+  row->addWidget(scroll_);
+  pages_ = new QStackedWidget(this);
+  pages_->addWidget(report_page);
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->setMenuBar(menu);
   layout->addWidget(bevel);
-  auto* row = new QHBoxLayout;
-  row->setSpacing(0);
-  row->addWidget(area_, 1);
-  row->addWidget(scroll_);
-  layout->addLayout(row, 1);
+  if (chart_) {
+    // The keys stay with the window (they scroll the report): the tabs are
+    // reached by their mnemonics and Ctrl+Tab, not by focus.
+    tabs_ = new QTabBar(this);
+    tabs_->setObjectName("ViewTabs");
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    tabs_->setDrawBase(false);
+    tabs_->addTab("&Report");
+    tabs_->addTab("&Chart");
+    layout->addWidget(tabs_);
+    chart_view_ = new QChartView(chart_().release());
+    chart_view_->setObjectName("ChartView");
+    chart_view_->setRenderHint(QPainter::Antialiasing);
+    chart_view_->setFocusPolicy(Qt::NoFocus);
+    chart_view_->setFrameShape(QFrame::NoFrame);
+    pages_->addWidget(chart_view_);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { ShowChart(index == 1); });
+    auto* toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(toggle, &QShortcut::activated, this, [this] { ShowChart(!ChartShown()); });
+  }
+  layout->addWidget(pages_, 1);
   // Without a window manager to maximize it, the window takes the screen's
   // free area itself rather than opening at its minimum size.
   if (const QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
@@ -70,7 +113,27 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
 
 int ReportViewer::available_width() const { return area_->width(); }
 
-QRect ReportViewer::ReportArea() const { return area_->geometry(); }
+QRect ReportViewer::ReportArea() const {
+  return QRect(area_->mapTo(this, QPoint(0, 0)), area_->size());
+}
+
+bool ReportViewer::ChartShown() const {
+  return chart_view_ != nullptr && pages_->currentWidget() == chart_view_;
+}
+
+void ReportViewer::ShowChart(bool chart) {
+  if (chart_view_ == nullptr || chart == ChartShown()) return;
+  tabs_->setCurrentIndex(chart ? 1 : 0);
+  pages_->setCurrentIndex(chart ? 1 : 0);
+  if (!chart && isVisible()) {
+    // The window may have changed size meanwhile: lay the report out again
+    // on the line it showed.
+    const int line = first_line_;
+    ComputeMetrics();
+    scroll_->setValue(line);
+  }
+  update();
+}
 
 void ReportViewer::ComputeMetrics() {
   const int width = available_width();
@@ -107,6 +170,7 @@ void ReportViewer::resizeEvent(QResizeEvent* event) {
 }
 
 void ReportViewer::paintEvent(QPaintEvent*) {
+  if (ChartShown()) return;
   QPainter p(this);
   const QRect area = ReportArea();
   p.fillRect(area, Qt::white);
@@ -128,12 +192,17 @@ void ReportViewer::paintEvent(QPaintEvent*) {
 }
 
 void ReportViewer::wheelEvent(QWheelEvent* event) {
+  if (ChartShown()) return;
   const int steps = event->angleDelta().y() / 40;
   scroll_->setValue(scroll_->value() - steps);
   event->accept();
 }
 
 void ReportViewer::keyPressEvent(QKeyEvent* event) {
+  if (ChartShown()) {
+    QDialog::keyPressEvent(event);
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Down: scroll_->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
     case Qt::Key_Up: scroll_->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
@@ -145,10 +214,16 @@ void ReportViewer::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-void ReportViewer::PrintClicked() { PrintReportDocument(doc_, report_font_, printer_, ui_); }
+void ReportViewer::PrintClicked() {
+  PrintReportDocument(doc_, report_font_, printer_, ui_, chart_);
+}
 
 void ReportViewer::ExportClicked(bool tabs) {
   ExportReport(doc_, tabs ? ExportLayout::kTabs : ExportLayout::kText, ui_);
+}
+
+void ReportViewer::SaveChartClicked(ChartFormat format) {
+  if (chart_) ExportChart(chart_, format, ui_);
 }
 
 }  // namespace kpr

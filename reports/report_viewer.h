@@ -7,17 +7,25 @@
 // by point while the report is wider than the area left of the scroll bar,
 // never below 8 points. The scroll bar shows only when the document has more
 // lines than a screen holds.
+//
+// A report with a chart gets two tabs above the page, "Report" and "Chart"
+// (Alt+R, Alt+C, or Ctrl+Tab to switch); Print adds the chart on a page of
+// its own, and Export saves it as a PNG or SVG file.
 #pragma once
 
 #include <QDialog>
 #include <QFont>
 
+#include "reports/report_chart.h"
 #include "reports/report_document.h"
 #include "reports/report_metrics.h"
 #include "data/ui_services.h"
 
+class QChartView;
 class QPrinter;
 class QScrollBar;
+class QStackedWidget;
+class QTabBar;
 
 namespace kpr {
 
@@ -26,7 +34,7 @@ class ReportViewer : public QDialog {
  public:
   // doc, printer and ui must outlive the window; printer may be null.
   ReportViewer(const ReportDocument& doc, const QFont& report_font, QPrinter* printer, UiServices& ui,
-           QWidget* parent = nullptr);
+               QWidget* parent = nullptr, ChartMaker chart = {});
 
   static constexpr int kFloorPoints = 8;
 
@@ -39,9 +47,17 @@ class ReportViewer : public QDialog {
   int first_line() const { return first_line_; }
   int available_width() const;
   QScrollBar* scroll_bar() const { return scroll_; }
+  // Null for a report without a chart.
+  QTabBar* tabs() const { return tabs_; }
+  QChartView* chart_view() const { return chart_view_; }
+
+  // Shows the chart (true) or the report's page; no-op without a chart.
+  void ShowChart(bool chart);
+  bool ChartShown() const;
 
   void PrintClicked();
   void ExportClicked(bool tabs);
+  void SaveChartClicked(ChartFormat format);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -57,6 +73,10 @@ class ReportViewer : public QDialog {
   QFont report_font_;
   QPrinter* printer_;
   UiServices& ui_;
+  ChartMaker chart_;
+  QTabBar* tabs_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QChartView* chart_view_ = nullptr;
   QWidget* area_;
   QScrollBar* scroll_;
   QFont font_;
