@@ -34,9 +34,9 @@ QString ImportSummary(const PaymentImportResult& r) {
                  " removed.";
   }
   if (r.undated > 0) {
-    lines << Count(r.undated, "payment has", "payments have") +
-                 " no date and " + (r.undated == 1 ? "was" : "were") +
-                 " skipped: give them a date in VANTO and import again.";
+    lines << Count(r.undated, "payment has no date and was skipped: give it",
+                   "payments have no date and were skipped: give them") +
+                 " a date in VANTO and import again.";
   }
   if (r.deleted > 0) {
     lines << Count(r.deleted, "payment", "payments") + " deleted in VANTO " +

@@ -95,7 +95,7 @@ void RateChangeDialog::FormShow() {
     action_button()->setEnabled(false);
   }
   old_rate_->setText(FormatNumber(1, kRateFormat));
-  new_rate_->setText(old_rate_->text());
+  new_rate_->setText(old_rate_->displayText());
   const QDate today = Clock::Today();
   ShowDate(from_, QDate(today.year(), 1, 1));
   ShowDate(through_, today);
