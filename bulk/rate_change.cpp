@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "bulk/bulk_steps.h"
-#include "text/conversion_error.h"
-#include "text/date_text.h"
 
 namespace kpr {
 namespace {
@@ -65,34 +63,28 @@ Status ApplyRateChange(DataStore& store, const RateChangeRequest& request, long*
   ChangeJournal journal(store, "Rate change");
   std::vector<Rescaled> changes;
   // Every new amount is computed and checked before anything is written.
-  expenses.UseOrder(Order::kByDate);
-  for (Position p = expenses.Seek(DateToYmd(Midnight(request.from))); p != Position::kEndOfFile;
-       p = expenses.Skip(1)) {
-    QDate date;
-    try {
-      store.LoadExpense();
-      date = store.Expense.ExpDate.date();
-    } catch (const ConversionError&) {
-      continue;  // a date no walk can place is in no range
-    }
-    if (date > request.through) break;
-    if (store.Expense.AccNo != request.account || date < request.from) continue;
-    Rescaled r{expenses.RecNo(), Money()};
-    const bool rescaled = Rescale(store.Expense.Amount, new_units, old_units, &r.amount);
+  // One pass in record order finds the same records as a walk by date
+  // from From to Through, far cheaper on a large table.
+  const int first = DateNumber(request.from), last = DateNumber(request.through);
+  Status refused;
+  expenses.ScanLive([&](const ScannedRecord& rec) {
+    if (!refused.ok() || rec.Long(store.exp_f.AccNo) != request.account) return;
+    const int date = rec.DateNumber(store.exp_f.ExpDate);
+    if (date < first || date > last) return;
+    const Money amount = rec.Amount(amount_field);
+    Rescaled r{rec.recno(), Money()};
+    const bool rescaled = Rescale(amount, new_units, old_units, &r.amount);
     if (!rescaled || !expenses.AmountFits(amount_field, r.amount)) {
-      return Status::InvalidArgument(
+      refused = Status::InvalidArgument(
           expenses.file_name() + " record " + std::to_string(r.recno) + ": the new amount " +
           (rescaled ? r.amount.ToText("%9.2f").trimmed().toStdString() + " " : "") +
           "does not fit the Amount field; nothing was changed");
+      return;
     }
-    KPR_RETURN_IF_ERROR(journal.Remember(expenses));
+    refused = journal.Remember(expenses, rec);
     changes.push_back(r);
-  }
-  if (store.engine().error_code() < 0) {
-    Status s = Status::IOError(store.engine().error_message());
-    store.engine().ClearError();
-    return s;
-  }
+  });
+  KPR_RETURN_IF_ERROR(refused);
   if (changes.empty()) return Status::OK();
   KPR_RETURN_IF_ERROR(journal.Seal());
   for (const Rescaled& r : changes) {
