@@ -1,6 +1,7 @@
 // kpr_screenshots: starts the main window on a data directory as the
 // program does, and writes a picture of each page, the about box, the
-// folder and account forms and help.
+// folder and account forms and help; the profit reports' viewers also on
+// their Chart tab.
 // usage: kpr_screenshots DATADIR OUTDIR
 #include <QDir>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 #include "ledger/pick_expense_form.h"
 #include "ledger/pick_income_form.h"
 #include "reports/headless_report.h"
+#include "reports/profit_chart.h"
 #include "reports/report_viewer.h"
 #include "classify/account_form.h"
 #include "classify/folder_form.h"
@@ -105,6 +107,7 @@ int main(int argc, char** argv) {
     store.LoadIncomeAccount();
     const int income_account = store.IncomeAccount.AccNo;
     store.CloseAll();
+    kpr::ProfitPeriods profit;  // the last profit report's periods, for its chart
     auto detail = [&](bool income, std::optional<int> account) {
       std::unique_ptr<kpr::ReportDocument> doc;
       if (!kpr::BuildDetailDocument(store, income, folders, from, through, account, printer, font,
@@ -127,9 +130,9 @@ int main(int argc, char** argv) {
         {"general-ledger",
          [&] { return kpr::BuildGeneralLedgerDocument(store, folders, from, through, printer, font); }},
         {"weekly-profit",
-         [&] { return kpr::BuildProfitDocument(store, true, folders, from, through, printer, font); }},
+         [&] { return kpr::BuildProfitDocument(store, true, folders, from, through, printer, font, &profit); }},
         {"monthly-profit",
-         [&] { return kpr::BuildProfitDocument(store, false, folders, from, through, printer, font); }},
+         [&] { return kpr::BuildProfitDocument(store, false, folders, from, through, printer, font, &profit); }},
     };
     for (const auto& [name, build] : reports) {
       const std::unique_ptr<kpr::ReportDocument> doc = build();
@@ -138,13 +141,23 @@ int main(int argc, char** argv) {
         ++failures;
         continue;
       }
-      kpr::ReportViewer viewer(*doc, font, printer, ui, &window);
+      const bool charted = QString(name).endsWith("-profit");
+      kpr::ChartMaker chart;
+      if (charted) chart = [&profit, &font] { return kpr::MakeProfitChart(profit, font); };
+      kpr::ReportViewer viewer(*doc, font, printer, ui, &window, chart);
       viewer.resize(1000, 720);
       viewer.show();
       QApplication::processEvents();
       const QString file = out + "/report-" + name + ".png";
       if (!viewer.grab().save(file)) ++failures;
       std::printf("%s\n", file.toUtf8().constData());
+      if (charted) {
+        viewer.ShowChart(true);
+        QApplication::processEvents();
+        const QString chart_file = out + "/report-" + name + "-chart.png";
+        if (!viewer.grab().save(chart_file)) ++failures;
+        std::printf("%s\n", chart_file.toUtf8().constData());
+      }
       viewer.hide();
     }
     window.ShowHelp("500");

@@ -1,6 +1,5 @@
 #include "reports/profit_chart.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -17,8 +16,8 @@ namespace {
 // Label sizes in layout pixels (a chart is laid out at one size and scaled).
 constexpr int kLabelPixels = 13;
 constexpr int kTitlePixels = 17;
-// More periods than this turn the period labels on their side.
-constexpr int kUprightLabels = 14;
+// Beyond this many periods the net line's points would crowd it.
+constexpr int kMostPoints = 26;
 
 const QColor kOutline(0x30, 0x30, 0x30);
 const QColor kGrid(0xd0, 0xd0, 0xd0);
@@ -102,16 +101,21 @@ std::unique_ptr<QChart> MakeProfitChart(const ProfitPeriods& periods, const QFon
   QPen line(Qt::black, 2.5);
   line.setJoinStyle(Qt::RoundJoin);
   net->setPen(line);
-  net->setPointsVisible(true);
+  net->setPointsVisible(n <= kMostPoints);
   net->setMarkerSize(6);
   chart->addSeries(bars);
   chart->addSeries(net);
 
-  auto* x = new QBarCategoryAxis;
-  for (const ProfitPeriods::Period& p : periods.periods) x->append(p.label);
+  // Period i's bars and point stand at x = i; its label, when it has one,
+  // under them.
+  auto* x = new QCategoryAxis;
+  x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  x->setRange(-0.5, n - 0.5);
+  x->setStartValue(-0.5);
+  const int every = std::max(1, (n + kMostPeriodLabels - 1) / kMostPeriodLabels);
+  for (int i = 0; i < n; i += every) x->append(periods.periods[i].label, i);
   x->setLabelsFont(labels);
   x->setLabelsColor(Qt::black);
-  x->setLabelsAngle(n > kUprightLabels ? -90 : 0);
   x->setGridLineVisible(false);
   x->setLinePen(QPen(kOutline, 1));
   chart->addAxis(x, Qt::AlignBottom);

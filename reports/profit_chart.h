@@ -1,7 +1,8 @@
 // The profit chart: for each period of a profit report, bars of taxable and
 // non-taxable income and of deductible and non-deductible expenses, and a
 // line of net profit through the periods; a legend, the periods' labels on
-// the category axis, amounts in the report's amount format on the value
+// the category axis (every period's up to kMostPeriodLabels periods, then
+// every second, third ... period's), amounts in the report's amount format on the value
 // axis, and a zero line when an amount goes below zero.
 //
 // Colours read in grey print and for colour-blind readers: income blue,
@@ -11,6 +12,7 @@
 // with point marks.
 #pragma once
 
+#include <QChart>
 #include <QColor>
 #include <QFont>
 #include <memory>
@@ -18,8 +20,6 @@
 
 #include "reports/profit_report.h"
 #include "text/money.h"
-
-QT_FORWARD_DECLARE_CLASS(QChart)
 
 namespace kpr {
 
@@ -29,6 +29,7 @@ inline constexpr const char* kProfitBarNames[kProfitBars] = {
     "Taxable Income", "Nontaxable Income", "Deductible Expenses", "Nondeductible Expenses"};
 inline constexpr QRgb kProfitBarColours[kProfitBars] = {0x08306b, 0x6baed6, 0xb35806, 0xfee0b6};
 inline constexpr char kNetProfitName[] = "Net Profit";
+inline constexpr int kMostPeriodLabels = 14;
 
 // A period's bar values, in bar order.
 std::vector<Money> ProfitBarValues(const ProfitSums& sums);

@@ -53,12 +53,19 @@ int PrintReport(const ReportDocument& doc, const QFont& font, QPrinter* printer,
       return top - m.line_height;
     });
   }
+  // The chart is wider than high: its page is turned to landscape, and the
+  // printer's layout is put back for the next print.
+  const QPageLayout chosen = printer->pageLayout();
   if (chart) {
+    printer->setPageOrientation(QPageLayout::Landscape);
     printer->newPage();
     ++pages;
-    PaintChartPage(*chart(), p, QRect(QPoint(0, 0), page.size()));
+    const QRect chart_page = printer->pageLayout().paintRectPixels(printer->resolution());
+    PaintChartPage(*chart(), p, QRect(QPoint(0, 0), chart_page.size()));
   }
-  return p.end() ? pages : -1;
+  const bool ended = p.end();
+  printer->setPageLayout(chosen);
+  return ended ? pages : -1;
 }
 
 bool PrintReportToPdf(const ReportDocument& doc, const QFont& font, const QPrinter* layout_from,

@@ -2,7 +2,7 @@
 // each "EJECT" line and nowhere else. The font is a copy of the report font
 // shrunk until the report fits the page width and a page holds its
 // LinesPerPage lines below the top margin of three lines. A report with a
-// chart prints it on a page of its own after the report's pages.
+// chart prints it on a landscape page of its own after the report's pages.
 #pragma once
 
 #include <QFont>

@@ -91,6 +91,7 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
     tabs_->setObjectName("ViewTabs");
     tabs_->setFocusPolicy(Qt::NoFocus);
     tabs_->setDrawBase(false);
+    tabs_->setExpanding(false);
     tabs_->addTab("&Report");
     tabs_->addTab("&Chart");
     layout->addWidget(tabs_);

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFile>
@@ -94,17 +94,16 @@ class ProfitChartTest : public ReportFixture {
     return layout.TakeDocument();
   }
 
-  // The lines after the column headings, the totals last.
+  // The lines of a label and six amounts, the totals last.
   static std::vector<Row> Rows(const ReportDocument& doc) {
     std::vector<Row> rows;
-    bool in = false;
+    const QRegularExpression amount(R"(^-?[0-9,]+\.[0-9]{2}$)");
     for (const QString& l : Lines(doc)) {
       const QStringList f = l.simplified().split(' ');
-      if (in && f.size() == 7) {
+      if (f.size() == 7 && amount.match(f[1]).hasMatch()) {
         rows.push_back({f[0], Amount(f[1]), Amount(f[2]), Amount(f[3]), Amount(f[4]),
                         Amount(f[5]), Amount(f[6])});
       }
-      if (l.startsWith("Ending")) in = true;
     }
     return rows;
   }
@@ -152,7 +151,8 @@ TEST_F(ProfitChartTest, SeriesAreTheReportLinesSums) {
   };
   for (const Case& c : {Case{"weeks", true, QDate(1999, 1, 6), QDate(1999, 1, 31), false},
                         Case{"months with a loss", false, QDate(1999, 1, 15), QDate(1999, 5, 10), true},
-                        Case{"one empty day", true, QDate(1999, 2, 1), QDate(1999, 2, 1), false}}) {
+                        Case{"one empty day", true, QDate(1999, 2, 1), QDate(1999, 2, 1), false},
+                        Case{"a year of weeks", true, QDate(1999, 1, 1), QDate(1999, 12, 31), true}}) {
     SCOPED_TRACE(c.name);
     ProfitPeriods periods;
     const auto doc = Build(c.weekly, c.from, c.through, &periods);
@@ -170,12 +170,19 @@ TEST_F(ProfitChartTest, SeriesAreTheReportLinesSums) {
     ASSERT_NE(bars, nullptr);
     ASSERT_NE(net, nullptr);
     ASSERT_EQ(bars->count(), kProfitBars);
-    auto* x = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    // Each period's label under its bars: all of them, or evenly spaced ones.
+    auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
     ASSERT_NE(x, nullptr);
+    const QStringList labels = x->categoriesLabels();
+    EXPECT_EQ(labels.size(), std::min<int>(rows.size(), kMostPeriodLabels));
+    for (const QString& label : labels) {
+      const double at = x->endValue(label);
+      ASSERT_TRUE(at >= 0 && at < rows.size() && at == std::floor(at)) << at;
+      EXPECT_EQ(rows[static_cast<size_t>(at)].label, label);
+    }
     for (size_t i = 0; i < rows.size(); ++i) {
       const Row& r = rows[i];
       const int at = static_cast<int>(i);
-      EXPECT_EQ(x->at(at), r.label);
       const Money expected[kProfitBars] = {r.taxable, r.nontaxable, r.deductible, r.nondeductible};
       for (int b = 0; b < kProfitBars; ++b) {
         EXPECT_EQ(bars->barSets()[b]->label(), kProfitBarNames[b]);
