@@ -1,7 +1,7 @@
 // kpr_screenshots: starts the main window on a data directory as the
 // program does, and writes a picture of each page, the about box, the
-// folder and account forms and help; the profit reports' viewers also on
-// their Chart tab.
+// folder and account forms, the bulk change dialogs and help; the profit
+// reports' viewers also on their Chart tab.
 // usage: kpr_screenshots DATADIR OUTDIR
 #include <QDir>
 #include <QTabWidget>
@@ -16,6 +16,9 @@
 #include "app/help_viewer.h"
 #include "app/kpr_application.h"
 #include "app/main_window.h"
+#include "bulk/archive_dialog.h"
+#include "bulk/payment_import_dialog.h"
+#include "bulk/rate_change_dialog.h"
 #include "ledger/expense_form.h"
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"
@@ -97,6 +100,20 @@ int main(int argc, char** argv) {
     shoot(window.pick_expense_form(), "pick-expense");
     shoot(window.expense_form(), "expense-form");
     store.CloseAll();
+    // The bulk change dialogs, with the tables their buttons open.
+    store.OpenExpenseAccounts();
+    store.OpenExpenses();
+    shoot(window.rate_change_dialog(), "rate-change");
+    store.CloseAll();
+    store.OpenIncomes();
+    store.OpenFolders();
+    store.OpenIncomeAccounts();
+    shoot(window.payment_import_dialog(), "payment-import");
+    store.CloseAll();
+    window.state().ArchiveMode = true;
+    shoot(window.archive_dialog(), "archive");
+    window.state().ArchiveMode = false;
+    shoot(window.archive_dialog(), "dearchive");
     // The report viewer on every report, all folders, this year to date.
     const std::vector<int> folders = kpr::FolderNumbers(store);
     const QDate through = QDate::currentDate(), from(through.year(), 1, 1);

@@ -56,6 +56,8 @@ PaymentImportDialog::PaymentImportDialog(DataStore& store, QWidget* parent)
   path_edit_ = new QLineEdit(this);
   path_edit_->setObjectName("Edit1");
   path_edit_->setEnabled(false);
+  // An empty box would not say what is missing.
+  path_edit_->setPlaceholderText("No payment file (pmt.dbf) chosen yet");
   path_edit_->setMinimumWidth(path_edit_->fontMetrics().horizontalAdvance(QString(40, 'n')));
   from_ = MakeDateEdit("MaskEdit1");
   through_ = MakeDateEdit("MaskEdit2");
