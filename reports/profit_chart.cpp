@@ -132,7 +132,7 @@ std::unique_ptr<QChart> MakeProfitChart(const ProfitPeriods& periods, const QFon
   y->setGridLinePen(QPen(kGrid, 1));
   y->setLinePen(QPen(kOutline, 1));
   chart->addAxis(y, Qt::AlignLeft);
-  for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(bars), static_cast<QAbstractSeries*>(net)}) {
+  for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{bars, net}) {
     s->attachAxis(x);
     s->attachAxis(y);
   }

@@ -35,7 +35,8 @@ void PaintChart(QChart& chart, QPainter& painter, const QRectF& target) {
 
 void PaintChartPage(QChart& chart, QPainter& painter, const QRect& page) {
   const qreal width = page.width();
-  const qreal height = std::min<qreal>(page.height(), width * kChartSize.height() / kChartSize.width());
+  const qreal height =
+      std::min<qreal>(page.height(), width * kChartSize.height() / kChartSize.width());
   PaintChart(chart, painter, QRectF(0, 0, width, height));
 }
 

@@ -47,7 +47,8 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
       ->setObjectName("TabDelimited1");
   if (chart_) {
     export_menu->addSeparator();
-    export_menu->addAction("Chart as &PNG Image", this, [this] { SaveChartClicked(ChartFormat::kPng); })
+    export_menu->addAction("Chart as &PNG Image", this,
+                           [this] { SaveChartClicked(ChartFormat::kPng); })
         ->setObjectName("ChartPng1");
     export_menu->addAction("Chart as &SVG Drawing", this,
                            [this] { SaveChartClicked(ChartFormat::kSvg); })

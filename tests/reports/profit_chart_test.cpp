@@ -149,10 +149,13 @@ TEST_F(ProfitChartTest, SeriesAreTheReportLinesSums) {
     QDate from, through;
     bool loss;  // some period's amount below zero: a zero line
   };
-  for (const Case& c : {Case{"weeks", true, QDate(1999, 1, 6), QDate(1999, 1, 31), false},
-                        Case{"months with a loss", false, QDate(1999, 1, 15), QDate(1999, 5, 10), true},
-                        Case{"one empty day", true, QDate(1999, 2, 1), QDate(1999, 2, 1), false},
-                        Case{"a year of weeks", true, QDate(1999, 1, 1), QDate(1999, 12, 31), true}}) {
+  const Case cases[] = {
+      {"weeks", true, QDate(1999, 1, 6), QDate(1999, 1, 31), false},
+      {"months with a loss", false, QDate(1999, 1, 15), QDate(1999, 5, 10), true},
+      {"one empty day", true, QDate(1999, 2, 1), QDate(1999, 2, 1), false},
+      {"a year of weeks", true, QDate(1999, 1, 1), QDate(1999, 12, 31), true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProfitPeriods periods;
     const auto doc = Build(c.weekly, c.from, c.through, &periods);
@@ -270,7 +273,8 @@ TEST_F(ProfitChartTest, FilesHaveTheirSizeAndOneBarGroupPerPeriod) {
       EXPECT_LT(by_colour[kProfitBarColours[b - 1]][i], by_colour[kProfitBarColours[b]][i]);
     }
     if (i + 1 < periods.periods.size()) {
-      EXPECT_LT(by_colour[kProfitBarColours[kProfitBars - 1]][i], by_colour[kProfitBarColours[0]][i + 1]);
+      EXPECT_LT(by_colour[kProfitBarColours[kProfitBars - 1]][i],
+                by_colour[kProfitBarColours[0]][i + 1]);
     }
   }
 }
@@ -289,8 +293,9 @@ TEST_F(ProfitChartTest, KprdataWritesTheViewersPicture) {
   const QStringList range{"--from", "1999-01-01", "--through", "1999-04-30"};
   const QString png = QString::fromStdString(Path("k.png"));
   const QString svg = QString::fromStdString(Path("k.svg"));
-  ASSERT_EQ(run(QStringList{"monthly-profit"} + range + QStringList{"--format", "png", "--out", png}), 0);
-  ASSERT_EQ(run(QStringList{"monthly-profit"} + range + QStringList{"--format", "svg", "--out", svg}), 0);
+  const QStringList monthly = QStringList{"monthly-profit"} + range;
+  ASSERT_EQ(run(monthly + QStringList{"--format", "png", "--out", png}), 0);
+  ASSERT_EQ(run(monthly + QStringList{"--format", "svg", "--out", svg}), 0);
   // The same picture as the program draws from the same report.
   ProfitPeriods periods;
   store_->OpenSettings();
@@ -311,8 +316,9 @@ TEST_F(ProfitChartTest, KprdataWritesTheViewersPicture) {
   for (int b = 0; b < kProfitBars; ++b) EXPECT_EQ(count[kProfitBarColours[b]], 4 + 1);
 
   // A chart only for the profit reports, and only into a file.
-  EXPECT_EQ(run(QStringList{"monthly-profit"} + range + QStringList{"--format", "png"}), 2);
-  EXPECT_EQ(run(QStringList{"income-summary"} + range + QStringList{"--format", "svg", "--out", svg}), 2);
+  EXPECT_EQ(run(monthly + QStringList{"--format", "png"}), 2);
+  const QStringList summary = QStringList{"income-summary"} + range;
+  EXPECT_EQ(run(summary + QStringList{"--format", "svg", "--out", svg}), 2);
 }
 
 TEST_F(ProfitChartTest, ViewerShowsTheChartOnItsTabPrintsAndSavesIt) {
@@ -350,10 +356,19 @@ TEST_F(ProfitChartTest, ViewerShowsTheChartOnItsTabPrintsAndSavesIt) {
   viewer.PrintClicked();
   EXPECT_EQ(made, 1);
   QProcess info;
-  info.start("pdfinfo", {pdf});
+  info.start("pdfinfo", {"-f", "1", "-l", "2", pdf});
   ASSERT_TRUE(info.waitForFinished(60000));
-  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
-                  .contains(QRegularExpression("Pages:\\s+2\\n")));
+  const QString pages = QString::fromUtf8(info.readAllStandardOutput());
+  EXPECT_TRUE(pages.contains(QRegularExpression("Pages:\\s+2\\n"))) << pages.toStdString();
+  // The report's page upright, the chart's turned.
+  const QRegularExpression size("Page +(\\d) size: +([0-9.]+) x ([0-9.]+)");
+  int sized = 0;
+  for (auto it = size.globalMatch(pages); it.hasNext(); ++sized) {
+    const QRegularExpressionMatch m = it.next();
+    EXPECT_EQ(m.captured(2).toDouble() > m.captured(3).toDouble(), m.captured(1) == "2")
+        << m.captured(0).toStdString();
+  }
+  EXPECT_EQ(sized, 2) << pages.toStdString();
 
   // Saved under the name given, the extension added.
   ui_.AnswerFile(QString::fromStdString(Path("saved")));
