@@ -198,10 +198,15 @@ TEST_F(RateChangeDialogTest, Keyboard) {
   PressKey(Qt::Key_Tab);
   EXPECT_EQ(FocusName(QApplication::focusWidget()), "MaskEdit4");
 
-  ui_.Clear();
-  PressKey(Qt::Key_Return);  // Apply with the default rates
-  EXPECT_EQ(ui_.texts(), std::vector<QString>{"RATES MUST NOT BE EQUAL"});
-  EXPECT_TRUE(dialog.isVisible());
+  for (QWidget* field : std::initializer_list<QWidget*>{dialog.account_box(), dialog.new_rate_edit(),
+                                                       dialog.through_edit()}) {
+    SCOPED_TRACE(FocusName(field).toStdString());
+    ui_.Clear();
+    field->setFocus();
+    PressKey(Qt::Key_Return);  // Apply with the default rates
+    EXPECT_EQ(ui_.texts(), std::vector<QString>{"RATES MUST NOT BE EQUAL"});
+    EXPECT_TRUE(dialog.isVisible());
+  }
   PressKey(Qt::Key_Escape);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
