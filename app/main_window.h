@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPrinter>
+#include <functional>
 #include <memory>
 
 #include "app/app_state.h"
@@ -154,8 +155,7 @@ class MainWindow : public QMainWindow {
   // BtnUndo is enabled while the last bulk change can be undone.
   void RefreshUndoButton();
   // Runs an operation and closes every table afterwards, whatever happens.
-  template <typename Fn>
-  void RunOperation(Fn&& fn);
+  void RunOperation(const std::function<void()>& fn);
 
   DataStore& store_;
   AppState state_;

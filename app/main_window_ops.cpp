@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
-#include <QToolButton>
 #include <QWindow>
 
 #include "app/about_box.h"
@@ -27,10 +26,6 @@
 #include "ledger/pick_expense_form.h"
 #include "ledger/pick_income_form.h"
 #include "app/setup_page.h"
-#include "bulk/archive_dialog.h"
-#include "bulk/bulk_undo.h"
-#include "bulk/payment_import_dialog.h"
-#include "bulk/rate_change_dialog.h"
 #include "data/change_journal.h"
 #include "maint/erase_data.h"
 #include "maint/pack_tables.h"
@@ -47,8 +42,7 @@
 
 namespace kpr {
 
-template <typename Fn>
-void MainWindow::RunOperation(Fn&& fn) {
+void MainWindow::RunOperation(const std::function<void()>& fn) {
   {
     struct CloseAll {
       DataStore& store;
@@ -319,54 +313,6 @@ void MainWindow::ProfitClicked(bool weekly) {
     ProfitReport(ReportEnv(), weekly, state_.ReportFrom.date(),
                  state_.ReportThrough.date());
   });
-}
-
-void MainWindow::ImportClicked() {
-  RunOperation([this] {
-    store_.OpenIncomes();
-    store_.OpenFolders();
-    store_.OpenIncomeAccounts();
-    store_.ui().RunModal(payment_import_);
-  });
-}
-
-void MainWindow::RateChangeClicked() {
-  RunOperation([this] {
-    store_.OpenExpenseAccounts();
-    store_.OpenExpenses();
-    store_.ui().RunModal(rate_change_);
-  });
-}
-
-void MainWindow::ArchiveOrDeArchive(bool archive) {
-  state_.ArchiveMode = archive;
-  RunOperation([this] { store_.ui().RunModal(archive_); });
-}
-
-void MainWindow::UndoClicked() {
-  RunOperation([this] {
-    UiServices& ui = store_.ui();
-    const std::optional<UndoableChange> change = LastBulkChange(store_);
-    if (!change) {
-      ui.Inform("There is no bulk change to undo.");
-      return;
-    }
-    if (!ui.AskYesNo(UndoQuestion(*change))) return;
-    long restored = 0;
-    const Status status = UndoLastBulkChange(store_, &restored);
-    if (!status.ok()) {
-      ui.Warn(QString::fromStdString(status.message()));
-      return;
-    }
-    ui.Inform(change->name + " undone: " + QString::number(restored) +
-              (restored == 1 ? " record" : " records") + " restored.");
-  });
-}
-
-void MainWindow::RefreshUndoButton() {
-  bool can_undo = false;
-  Guarded(store_.ui(), [this, &can_undo] { can_undo = LastBulkChange(store_).has_value(); });
-  undo_->setEnabled(can_undo);
 }
 
 void MainWindow::ReIndexClicked() {

@@ -12,8 +12,6 @@
 #include <QToolButton>
 
 #include "app/about_box.h"
-#include "bulk/rate_change_dialog.h"
-#include "data/change_journal.h"
 #include "app/help_viewer.h"
 #include "classify/pick_account_form.h"
 #include "classify/pick_folder_form.h"
@@ -24,7 +22,6 @@
 #include "text/clock.h"
 #include "text/locale_formats.h"
 #include "tests/support/data_dir.h"
-#include "tests/support/main_window_loop.h"
 
 namespace kpr {
 namespace {
@@ -434,118 +431,6 @@ TEST_F(MainWindowTest, ChartOfAccountsMenusOpenTheViewerOnTheirChart) {
 
   w.ChartOfAccountsClicked(/*income_chart=*/false);  // the expense chart is empty
   EXPECT_EQ(ui_.texts(), std::vector<QString>{"Report contains no data."});
-}
-
-// Each bulk change button shows its dialog with the tables it needs open
-// (archive opens its own) and closes them all afterwards.
-TEST_F(MainWindowTest, BulkChangeButtonsShowTheirDialogsWithTheirTables) {
-  MainWindow& w = Start();
-  struct Case {
-    const char* button;
-    const char* dialog;
-    std::vector<std::string> open;
-    bool archive_mode;
-  } cases[] = {{"BtnRateChange", "TRateChange", {"ACC", "EXP5"}, true},
-               {"BtnImport", "TPmtImport", {"ACCI", "FOLDER", "INC5"}, true},
-               {"BtnArchive", "TArchive", {}, true},
-               {"BtnDeArchive", "TArchive", {}, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.button);
-    QString shown;
-    std::vector<std::string> open;
-    ui_.OnModal([&](QDialog* dialog) {
-      shown = dialog->objectName();
-      for (const auto& t : store_->engine().tables()) open.push_back(t->name());
-      std::sort(open.begin(), open.end());
-      return 0;
-    });
-    Find<QToolButton>(c.button)->click();
-    EXPECT_EQ(shown, c.dialog);
-    EXPECT_EQ(open, c.open);
-    EXPECT_EQ(w.state().ArchiveMode, c.archive_mode);
-    EXPECT_TRUE(store_->engine().tables().empty());
-  }
-}
-
-// BtnUndo is enabled once a bulk change is made; it asks first (No keeps
-// the change), then puts the records back, says how many, and is disabled.
-TEST_F(MainWindowTest, UndoButtonAsksAndRestoresTheLastBulkChange) {
-  AddAccounts(false, {1});
-  store_->OpenExpenses();
-  ASSERT_TRUE(store_->expenses().AppendBlank().ok());
-  store_->Expense = {QDateTime(QDate(2027, 1, 10), QTime(0, 0)), 0, 1, 1, "Mileage",
-                     Money::FromCents(6000), "", false};
-  ASSERT_TRUE(store_->StoreExpense().ok());
-  store_->CloseAll();
-  auto amount = [&] {
-    store_->OpenExpenses();
-    store_->expenses().Go(1);
-    store_->LoadExpense();
-    store_->CloseAll();
-    return store_->Expense.Amount;
-  };
-  Start();
-  auto* undo = Find<QToolButton>("BtnUndo");
-  EXPECT_FALSE(undo->isEnabled());
-  EXPECT_EQ(undo->toolTip(), "Undo the last rate change, import or archive.");
-
-  testing::MainWindowLoop::Next<RateChangeDialog>(ui_, [](RateChangeDialog& d) {
-    d.old_rate_edit()->setText("    0.3000");
-    d.new_rate_edit()->setText("    0.3500");
-    d.BtnApplyClick();
-  });
-  Find<QToolButton>("BtnRateChange")->click();
-  ASSERT_EQ(amount(), Money::FromCents(7000));
-  EXPECT_TRUE(undo->isEnabled());
-
-  ui_.Clear();
-  ui_.Answer(false);
-  undo->click();
-  ASSERT_EQ(ui_.shown().size(), 1u);
-  EXPECT_EQ(ui_.shown()[0].buttons, UiServices::Buttons::kYesNo);
-  EXPECT_TRUE(ui_.shown()[0].text.contains("rate change", Qt::CaseInsensitive)) << ui_.shown()[0].text.toStdString();
-  EXPECT_EQ(amount(), Money::FromCents(7000));
-  EXPECT_TRUE(undo->isEnabled());
-
-  ui_.Clear();
-  ui_.Answer(true);
-  undo->click();
-  ASSERT_EQ(ui_.texts().size(), 2u);
-  EXPECT_EQ(ui_.texts()[1], "Rate change undone: 1 record restored.");
-  EXPECT_EQ(amount(), Money::FromCents(6000));
-  EXPECT_FALSE(undo->isEnabled());
-  EXPECT_TRUE(store_->engine().tables().empty());
-}
-
-// A bulk change cut short (here the program is gone after the first
-// write) is rolled back when the program starts next, and the user told.
-TEST_F(MainWindowTest, StartUpRollsBackABulkChangeCutShort) {
-  AddAccounts(false, {1});
-  store_->OpenExpenses();
-  RecordTable expenses = store_->expenses();
-  ASSERT_TRUE(expenses.AppendBlank().ok());
-  store_->Expense = {QDateTime(QDate(2027, 1, 10), QTime(0, 0)), 0, 1, 1, "Mileage",
-                     Money::FromCents(6000), "", false};
-  ASSERT_TRUE(store_->StoreExpense().ok());
-  ASSERT_TRUE(expenses.Flush().ok());
-  // Never deleted: a journal that ends rolls its change back at once.
-  auto* cut_short = new ChangeJournal(*store_, "Rate change");
-  ASSERT_TRUE(cut_short->Remember(expenses).ok());
-  ASSERT_TRUE(cut_short->Seal().ok());
-  store_->Expense.Amount = Money::FromCents(7000);
-  ASSERT_TRUE(store_->StoreExpense().ok());
-  store_->CloseAll();
-
-  Start();
-  ASSERT_EQ(ui_.shown().size(), 1u);
-  EXPECT_EQ(ui_.shown()[0].kind, UiServices::Kind::kInformation);
-  EXPECT_FALSE(ui_.shown()[0].text.isEmpty());
-  store_->OpenExpenses();
-  store_->expenses().Go(1);
-  store_->LoadExpense();
-  store_->CloseAll();
-  EXPECT_EQ(store_->Expense.Amount, Money::FromCents(6000));
-  EXPECT_FALSE(Find<QToolButton>("BtnUndo")->isEnabled()) << "a rolled-back change has no undo";
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// The main window's bulk change buttons: each shows its dialog with the
+// tables it needs, BtnUndo asks before it undoes the last change, and a
+// change cut short is rolled back at start.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QToolButton>
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "bulk/rate_change_dialog.h"
+#include "data/change_journal.h"
+#include "tests/support/data_dir.h"
+#include "tests/support/main_window_loop.h"
+#include "text/clock.h"
+#include "text/locale_formats.h"
+
+namespace kpr {
+namespace {
+
+class BulkButtonsTest : public testing::DataDirFixture {
+ protected:
+  void SetUp() override {
+    DataDirFixture::SetUp();
+    LocaleFormats::SetForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
+    Clock::SetFixed(QDateTime(QDate(2027, 2, 15), QTime(9, 0)));
+  }
+  void TearDown() override {
+    window_.reset();
+    Clock::Reset();
+    LocaleFormats::ResetForTesting();
+  }
+
+  MainWindow& Start() {
+    window_ = std::make_unique<MainWindow>(*store_);
+    window_->set_splash_milliseconds(0);
+    EXPECT_TRUE(window_->StartUp());
+    return *window_;
+  }
+
+  QToolButton* Button(const char* name) {
+    auto* b = window_->findChild<QToolButton*>(name);
+    EXPECT_NE(b, nullptr) << name;
+    return b;
+  }
+
+  // One expense of 60.00 on account 1, dated 10 January 2027.
+  void AddExpense() {
+    AddAccounts(false, {1});
+    store_->OpenExpenses();
+    ASSERT_TRUE(store_->expenses().AppendBlank().ok());
+    store_->Expense = {QDateTime(QDate(2027, 1, 10), QTime(0, 0)), 0, 1, 1, "Mileage",
+                       Money::FromCents(6000), "", false};
+    ASSERT_TRUE(store_->StoreExpense().ok());
+    store_->CloseAll();
+  }
+  Money Amount() {
+    store_->OpenExpenses();
+    store_->expenses().Go(1);
+    store_->LoadExpense();
+    store_->CloseAll();
+    return store_->Expense.Amount;
+  }
+
+  std::unique_ptr<MainWindow> window_;
+};
+
+// Each bulk change button shows its dialog with the tables it needs open
+// (archive opens its own) and closes them all afterwards.
+TEST_F(BulkButtonsTest, EachShowsItsDialogWithItsTables) {
+  MainWindow& w = Start();
+  struct Case {
+    const char* button;
+    const char* dialog;
+    std::vector<std::string> open;
+    bool archive_mode;
+  } cases[] = {{"BtnRateChange", "TRateChange", {"ACC", "EXP5"}, true},
+               {"BtnImport", "TPmtImport", {"ACCI", "FOLDER", "INC5"}, true},
+               {"BtnArchive", "TArchive", {}, true},
+               {"BtnDeArchive", "TArchive", {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    QString shown;
+    std::vector<std::string> open;
+    ui_.OnModal([&](QDialog* dialog) {
+      shown = dialog->objectName();
+      for (const auto& t : store_->engine().tables()) open.push_back(t->name());
+      std::sort(open.begin(), open.end());
+      return 0;
+    });
+    Button(c.button)->click();
+    EXPECT_EQ(shown, c.dialog);
+    EXPECT_EQ(open, c.open);
+    EXPECT_EQ(w.state().ArchiveMode, c.archive_mode);
+    EXPECT_TRUE(store_->engine().tables().empty());
+  }
+}
+
+// BtnUndo is enabled once a bulk change is made; it asks first (No keeps
+// the change), then puts the records back, says how many, and is disabled.
+TEST_F(BulkButtonsTest, UndoAsksAndRestoresTheLastBulkChange) {
+  AddExpense();
+  Start();
+  auto* undo = Button("BtnUndo");
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_EQ(undo->toolTip(), "Undo the last rate change, import or archive.");
+
+  testing::MainWindowLoop::Next<RateChangeDialog>(ui_, [](RateChangeDialog& d) {
+    d.old_rate_edit()->setText("    0.3000");
+    d.new_rate_edit()->setText("    0.3500");
+    d.BtnApplyClick();
+  });
+  Button("BtnRateChange")->click();
+  ASSERT_EQ(Amount(), Money::FromCents(7000));
+  EXPECT_TRUE(undo->isEnabled());
+
+  ui_.Clear();
+  ui_.Answer(false);
+  undo->click();
+  ASSERT_EQ(ui_.shown().size(), 1u);
+  EXPECT_EQ(ui_.shown()[0].buttons, UiServices::Buttons::kYesNo);
+  EXPECT_TRUE(ui_.shown()[0].text.contains("rate change", Qt::CaseInsensitive))
+      << ui_.shown()[0].text.toStdString();
+  EXPECT_EQ(Amount(), Money::FromCents(7000));
+  EXPECT_TRUE(undo->isEnabled());
+
+  ui_.Clear();
+  ui_.Answer(true);
+  undo->click();
+  ASSERT_EQ(ui_.texts().size(), 2u);
+  EXPECT_EQ(ui_.texts()[1], "Rate change undone: 1 record restored.");
+  EXPECT_EQ(Amount(), Money::FromCents(6000));
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_TRUE(store_->engine().tables().empty());
+}
+
+// A bulk change cut short (here the program is gone after the first
+// write) is rolled back when the program starts next, and the user told.
+TEST_F(BulkButtonsTest, StartUpRollsBackABulkChangeCutShort) {
+  AddExpense();
+  store_->OpenExpenses();
+  RecordTable expenses = store_->expenses();
+  expenses.Go(1);
+  store_->LoadExpense();
+  // Never deleted: a journal that ends rolls its change back at once.
+  auto* cut_short = new ChangeJournal(*store_, "Rate change");
+  ASSERT_TRUE(cut_short->Remember(expenses).ok());
+  ASSERT_TRUE(cut_short->Seal().ok());
+  store_->Expense.Amount = Money::FromCents(7000);
+  ASSERT_TRUE(store_->StoreExpense().ok());
+  store_->CloseAll();
+
+  Start();
+  ASSERT_EQ(ui_.shown().size(), 1u);
+  EXPECT_EQ(ui_.shown()[0].kind, UiServices::Kind::kInformation);
+  EXPECT_FALSE(ui_.shown()[0].text.isEmpty());
+  EXPECT_EQ(Amount(), Money::FromCents(6000));
+  EXPECT_FALSE(Button("BtnUndo")->isEnabled()) << "a rolled-back change has no undo";
+}
+
+}  // namespace
+}  // namespace kpr
