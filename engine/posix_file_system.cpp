@@ -18,7 +18,7 @@ namespace {
 Status PosixError(const std::string& path, const char* what, int err) {
   std::string msg = path + ": " + what + " failed: " + std::strerror(err);
   if (err == ENOENT) return Status::NotFound(msg);
-  return Status::IOError(msg);
+  return Status::IOError(msg, err);
 }
 
 // Refuses anything but a regular file, then makes fd blocking again.

@@ -19,7 +19,12 @@ class Status {
   static Status OK() { return Status(); }
   static Status NotFound(std::string msg) { return Status(Code::kNotFound, std::move(msg)); }
   static Status Corruption(std::string msg) { return Status(Code::kCorruption, std::move(msg)); }
-  static Status IOError(std::string msg) { return Status(Code::kIOError, std::move(msg)); }
+  // sys_error: the system's error number behind it (errno), 0 when none.
+  static Status IOError(std::string msg, int sys_error = 0) {
+    Status s(Code::kIOError, std::move(msg));
+    s.sys_error_ = sys_error;
+    return s;
+  }
   static Status InvalidArgument(std::string msg) {
     return Status(Code::kInvalidArgument, std::move(msg));
   }
@@ -35,6 +40,10 @@ class Status {
 
   Code code() const { return code_; }
   const std::string& message() const { return message_; }
+  // The errno of a system call that failed (ENOSPC, EROFS...), 0 when the
+  // failure was not one; callers that react to a full or read-only medium
+  // test it rather than the message, which is in the user's language.
+  int sys_error() const { return sys_error_; }
 
   // "OK", or the code's name followed by the message.
   std::string ToString() const;
@@ -44,6 +53,7 @@ class Status {
 
   Code code_ = Code::kOk;
   std::string message_;
+  int sys_error_ = 0;
 };
 
 }  // namespace kpr

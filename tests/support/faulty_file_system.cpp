@@ -1,5 +1,7 @@
 #include "tests/support/faulty_file_system.h"
 
+#include <cerrno>
+
 namespace kpr::testing {
 namespace {
 
@@ -32,6 +34,9 @@ class FaultyFile final : public File {
 }  // namespace
 
 Status FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) {
+  if (read_only_ && mode != OpenMode::kReadOnly) {
+    return Status::IOError(path + ": open failed: Read-only file system (injected)", EROFS);
+  }
   std::unique_ptr<File> base;
   KPR_RETURN_IF_ERROR(base_->Open(path, mode, &base));
   *file = std::make_unique<FaultyFile>(this, std::move(base));
@@ -39,8 +44,15 @@ Status FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::uniqu
 }
 
 Status FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (fail_renames_) return Status::IOError(to + ": rename failed (injected)");
+  if (fail_renames_ || rename_budget_ == 0) return Status::IOError(to + ": rename failed (injected)");
+  if (read_only_) return Status::IOError(to + ": rename failed: Read-only file system (injected)", EROFS);
+  if (rename_budget_ > 0) --rename_budget_;
   return base_->Rename(from, to);
+}
+
+Status FaultyFileSystem::Remove(const std::string& path) {
+  if (read_only_) return Status::IOError(path + ": remove failed: Read-only file system (injected)", EROFS);
+  return base_->Remove(path);
 }
 
 Status FaultyFileSystem::ChargeWrite(const std::string& path, size_t n, size_t* allowed) {
@@ -49,7 +61,7 @@ Status FaultyFileSystem::ChargeWrite(const std::string& path, size_t n, size_t* 
     *allowed = static_cast<size_t>(budget_);
     budget_ = 0;
     written_ += static_cast<int64_t>(*allowed);
-    return Status::IOError(path + ": write failed: No space left on device (injected)");
+    return Status::IOError(path + ": write failed: No space left on device (injected)", ENOSPC);
   }
   if (budget_ >= 0) budget_ -= static_cast<int64_t>(n);
   written_ += static_cast<int64_t>(n);

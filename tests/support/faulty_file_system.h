@@ -1,7 +1,8 @@
 // A FileSystem over the real disk that starts failing after a budget of
 // written bytes, as a full disk would: the write that crosses the budget
-// writes what fits and reports an error. Renames and syncs can be made to
-// fail too, to stop an operation at each of its steps.
+// writes what fits and reports an error (ENOSPC). Renames and syncs can be
+// made to fail too, to stop an operation at each of its steps, and the whole
+// disk can be made read-only (EROFS), as a write-protected medium is.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +19,17 @@ class FaultyFileSystem final : public FileSystem {
   // Bytes that may still be written; negative means no limit.
   void set_write_budget(int64_t bytes) { budget_ = bytes; }
   void set_fail_renames(bool fail) { fail_renames_ = fail; }
+  // Renames that still succeed before every later one fails; negative: no
+  // limit.
+  void set_rename_budget(int renames) { rename_budget_ = renames; }
+  // Every create, open for writing, rename and removal fails with EROFS.
+  void set_read_only(bool read_only) { read_only_ = read_only; }
   int64_t bytes_written() const { return written_; }
 
   Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
   bool Exists(const std::string& path) override { return base_->Exists(path); }
   Status Rename(const std::string& from, const std::string& to) override;
-  Status Remove(const std::string& path) override { return base_->Remove(path); }
+  Status Remove(const std::string& path) override;
   Status ListDir(const std::string& dir, std::vector<std::string>* names) override {
     return base_->ListDir(dir, names);
   }
@@ -42,6 +48,8 @@ class FaultyFileSystem final : public FileSystem {
   int64_t budget_ = -1;
   int64_t written_ = 0;
   bool fail_renames_ = false;
+  int rename_budget_ = -1;
+  bool read_only_ = false;
 };
 
 }  // namespace kpr::testing
