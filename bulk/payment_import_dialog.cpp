@@ -25,9 +25,9 @@ QString Count(long n, const char* one, const char* many) {
 // What an import did, in a few lines.
 QString ImportSummary(const PaymentImportResult& r) {
   QStringList lines;
-  lines << (r.imported == 0 ? QString("No payment is dated in the range: nothing was imported.")
-                            : "Imported " + Count(r.imported, "payment", "payments") +
-                                  " as income records.");
+  lines << (r.imported == 0
+                ? QString("No payment is dated in the range: nothing was imported.")
+                : "Imported " + Count(r.imported, "payment", "payments") + " as income records.");
   if (r.removed > 0) {
     lines << Count(r.removed, "income record", "income records") +
                  " of an earlier import in the range " + (r.removed == 1 ? "was" : "were") +
@@ -98,9 +98,8 @@ void PaymentImportDialog::ShowPath() {
 }
 
 void PaymentImportDialog::BtnBrowseClick() {
-  const QString start =
-      path_.empty() ? QString::fromStdString(store().directory())
-                    : QFileInfo(QString::fromStdString(path_)).absolutePath();
+  const QString start = path_.empty() ? QString::fromStdString(store().directory())
+                                      : QFileInfo(QString::fromStdString(path_)).absolutePath();
   const QString dir = store().ui().ChooseDirectory("VANTO Data Directory", start);
   if (dir.isEmpty()) return;  // cancelled: the path stays
   const std::string file = PaymentFileIn(dir.toStdString());

@@ -1,6 +1,8 @@
 // The archive dialog in both modes: captions, the last complete fiscal
 // year as the default range, the date checks, the keyboard, and an archive
 // undone by a de-archive of the same range.
+#include "bulk/archive_dialog.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,7 +10,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "bulk/archive_dialog.h"
 #include "tests/bulk/bulk_fixture.h"
 #include "tests/support/form_access.h"
 #include "text/clock.h"
@@ -75,9 +76,10 @@ TEST_F(ArchiveDialogTest, BadDatesAndAReversedRangeChangeNothing) {
     const char* through;
     const char* message;
     const char* focus;
-  } cases[] = {{"13/01/24", "06/30/25", "Invalid Date Entered", "MaskEdit1"},
-               {"07/01/24", "06/31/25", "Invalid Date Entered", "MaskEdit2"},
-               {"07/01/25", "06/30/25", "Beginning date must be on or before end date.", "MaskEdit1"}};
+  } cases[] = {
+      {"13/01/24", "06/30/25", "Invalid Date Entered", "MaskEdit1"},
+      {"07/01/24", "06/31/25", "Invalid Date Entered", "MaskEdit2"},
+      {"07/01/25", "06/30/25", "Beginning date must be on or before end date.", "MaskEdit1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from);
     ui_.Clear();
@@ -95,8 +97,11 @@ TEST_F(ArchiveDialogTest, BadDatesAndAReversedRangeChangeNothing) {
 // Both ends of the range are marked, the days around them are not; the
 // same range de-archived leaves every record unarchived again.
 TEST_F(ArchiveDialogTest, ArchiveThenDeArchiveTheSameRange) {
-  const std::vector<Rec> recs = {{QDate(2024, 6, 30)}, {QDate(2024, 7, 1)}, {QDate(2025, 3, 3)},
-                                 {QDate(2025, 6, 30)}, {QDate(2025, 7, 1)}};
+  const std::vector<Rec> recs = {{QDate(2024, 6, 30)},
+                                 {QDate(2024, 7, 1)},
+                                 {QDate(2025, 3, 3)},
+                                 {QDate(2025, 6, 30)},
+                                 {QDate(2025, 7, 1)}};
   Add(false, recs);
   Add(true, recs);
   bool archive = true;
@@ -125,18 +130,19 @@ TEST_F(ArchiveDialogTest, Keyboard) {
   ArchiveDialog dialog(*store_, archive);
   ShowActive(&dialog);
   const std::vector<QWidget*> stops = TabStops(5);
-  EXPECT_EQ(Names(stops), (std::vector<QString>{"MaskEdit1", "MaskEdit2", "BtnOK", "BtnCancel",
-                                                "BitBtn1"}));
+  EXPECT_EQ(Names(stops),
+            (std::vector<QString>{"MaskEdit1", "MaskEdit2", "BtnOK", "BtnCancel", "BitBtn1"}));
   ExpectLayoutOrder(&dialog, stops);
-  EXPECT_EQ(LabelBuddies(&dialog), (std::map<QString, QString>{{"De-Archive Data From:", "MaskEdit1"},
-                                                               {"Through:", "MaskEdit2"}}));
+  EXPECT_EQ(LabelBuddies(&dialog),
+            (std::map<QString, QString>{{"De-Archive Data From:", "MaskEdit1"},
+                                        {"Through:", "MaskEdit2"}}));
   EXPECT_EQ(HelpTopics(&dialog, [&] { dialog.help_button()->click(); }),
             std::vector<QString>{"430"});
   dialog.through_edit()->setFocus();
   PressKey(Qt::Key_Return);  // OK: nothing in the range
-  EXPECT_EQ(ui_.texts(), std::vector<QString>{
-                             "No income or expense record is dated in the range: nothing was "
-                             "changed."});
+  EXPECT_EQ(ui_.texts(),
+            std::vector<QString>{"No income or expense record is dated in the range: nothing was "
+                                 "changed."});
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   ShowActive(&dialog);

@@ -1,6 +1,8 @@
 // The payment import dialog: its defaults (payment file, fiscal year to
 // date), its refusals, the choice of the payment folder, the keyboard, and
 // an import made through it.
+#include "bulk/payment_import_dialog.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "bulk/payment_import_dialog.h"
 #include "tests/bulk/bulk_fixture.h"
 #include "tests/support/form_access.h"
 #include "tests/support/table_helpers.h"
@@ -202,10 +203,11 @@ TEST_F(PaymentImportDialogTest, ImportShowsWhatItImportedRemovedAndSkipped) {
                                  "1 payment deleted in VANTO was skipped."});
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   store_->CloseAll();
-  EXPECT_EQ(Read(true),
-            (std::vector<Rec>{{QDate(2027, 1, 6), 1, 700, 1, false, false, "by hand"},
-                              {QDate(2027, 1, 1), 2, 1250, 2, false, true, "Payment on Invoice #A1"},
-                              {QDate(2027, 2, 15), 2, 825, 2, false, true, "Payment on Invoice #A4"}}));
+  EXPECT_EQ(
+      Read(true),
+      (std::vector<Rec>{{QDate(2027, 1, 6), 1, 700, 1, false, false, "by hand"},
+                        {QDate(2027, 1, 1), 2, 1250, 2, false, true, "Payment on Invoice #A1"},
+                        {QDate(2027, 2, 15), 2, 825, 2, false, true, "Payment on Invoice #A4"}}));
   EXPECT_TRUE(store_->PackPending);
   ExpectChecked();
 }
@@ -222,10 +224,11 @@ TEST_F(PaymentImportDialogTest, Keyboard) {
   EXPECT_EQ(Names(stops), (std::vector<QString>{"BtnBrowse", "MaskEdit1", "MaskEdit2", "ComboBox1",
                                                 "ComboBox2", "BtnImport", "BtnCancel", "BitBtn1"}));
   ExpectLayoutOrder(&dialog, stops);
-  EXPECT_EQ(LabelBuddies(&dialog), (std::map<QString, QString>{{"Import Income Beginning:", "MaskEdit1"},
-                                                               {"Through:", "MaskEdit2"},
-                                                               {"Import to Account:", "ComboBox1"},
-                                                               {"Import to Folder:", "ComboBox2"}}));
+  EXPECT_EQ(LabelBuddies(&dialog),
+            (std::map<QString, QString>{{"Import Income Beginning:", "MaskEdit1"},
+                                        {"Through:", "MaskEdit2"},
+                                        {"Import to Account:", "ComboBox1"},
+                                        {"Import to Folder:", "ComboBox2"}}));
   EXPECT_EQ(HelpTopics(&dialog, [&] { PressKey(Qt::Key_F1); }), std::vector<QString>{"520"});
   dialog.folder_box()->setFocus();
   PressKey(Qt::Key_Return);  // Import, with no payment file

@@ -1,5 +1,7 @@
 // The rate change dialog: its defaults, masks and refusals, the keyboard,
 // and a change made through it.
+#include "bulk/rate_change_dialog.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -8,7 +10,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "bulk/rate_change_dialog.h"
 #include "tests/bulk/bulk_fixture.h"
 #include "tests/support/form_access.h"
 #include "text/clock.h"
@@ -46,7 +47,9 @@ TEST_F(RateChangeDialogTest, ShowsTheAccountsAndTheDefaults) {
   EXPECT_EQ(dialog.objectName(), "TRateChange");
   EXPECT_EQ(dialog.windowTitle(), "Rate Change");
   QStringList items;
-  for (int i = 0; i < dialog.account_box()->count(); ++i) items << dialog.account_box()->itemText(i);
+  for (int i = 0; i < dialog.account_box()->count(); ++i) {
+    items << dialog.account_box()->itemText(i);
+  }
   const QString pad(30 - 9, ' ');
   EXPECT_EQ(items, (QStringList{"   1 - Account 1" + pad, "   2 - Account 2" + pad,
                                 "   3 - Account 3" + pad}));
@@ -93,7 +96,8 @@ TEST_F(RateChangeDialogTest, RefusalsChangeNothing) {
       {"ZeroOld", "0.", "0.35", "01/01/27", false, "RATES MUST BE NON-ZERO"},
       {"ZeroNew", "0.3", "0.", "01/01/27", false, "RATES MUST BE NON-ZERO"},
       {"Equal", "0.3", "0.30", "01/01/27", false, "RATES MUST NOT BE EQUAL"},
-      {"Reversed", "0.3", "0.35", "03/01/27", false, "Beginning date must be on or before end date."},
+      {"Reversed", "0.3", "0.35", "03/01/27", false,
+       "Beginning date must be on or before end date."},
       {"BadDate", "0.3", "0.35", "02/30/27", false,
        "Data Conversion Error. Please check values and try again"},
       {"NoAccountChosen", "0.3", "0.35", "01/01/27", true,
@@ -124,8 +128,8 @@ TEST_F(RateChangeDialogTest, WithoutAccountsApplyIsDisabled) {
   store.OpenExpenses();
   RateChangeDialog dialog(store);
   dialog.FormShow();
-  EXPECT_EQ(ui.texts(),
-            std::vector<QString>{"Expense Accounts must be defined before entering Expense Records"});
+  EXPECT_EQ(ui.texts(), std::vector<QString>{
+                            "Expense Accounts must be defined before entering Expense Records"});
   EXPECT_FALSE(dialog.action_button()->isEnabled());
   EXPECT_TRUE(dialog.cancel_button()->isEnabled());
   store.CloseAll();
@@ -161,8 +165,9 @@ TEST_F(RateChangeDialogTest, NothingInTheRangeSaysSo) {
   dialog.FormShow();
   Type(dialog.old_rate_edit(), "2.");
   dialog.BtnApplyClick();
-  EXPECT_EQ(ui_.texts(), std::vector<QString>{
-                             "No expense of the account is dated in the range: nothing was changed."});
+  EXPECT_EQ(ui_.texts(),
+            std::vector<QString>{
+                "No expense of the account is dated in the range: nothing was changed."});
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
@@ -198,8 +203,8 @@ TEST_F(RateChangeDialogTest, Keyboard) {
   PressKey(Qt::Key_Tab);
   EXPECT_EQ(FocusName(QApplication::focusWidget()), "MaskEdit4");
 
-  for (QWidget* field : std::initializer_list<QWidget*>{dialog.account_box(), dialog.new_rate_edit(),
-                                                       dialog.through_edit()}) {
+  for (QWidget* field : std::initializer_list<QWidget*>{
+           dialog.account_box(), dialog.new_rate_edit(), dialog.through_edit()}) {
     SCOPED_TRACE(FocusName(field).toStdString());
     ui_.Clear();
     field->setFocus();
