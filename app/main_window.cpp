@@ -29,6 +29,7 @@
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"
 #include "ledger/pick_income_form.h"
+#include "maint/drive_dir_chooser.h"
 #include "app/guarded.h"
 #include "app/help_viewer.h"
 #include "app/picture_button.h"
@@ -94,6 +95,7 @@ MainWindow::MainWindow(DataStore& store, QWidget* parent)
   about_ = new AboutBox(this);
   BuildClassificationForms();
   BuildBulkDialogs();
+  drive_dir_ = new DriveDirChooser(store_.ui(), this);
   auto* help_key = new QShortcut(QKeySequence::HelpContents, this);
   connect(help_key, &QShortcut::activated, this, [this] {
     static const char* kTopics[] = {"500", "600", "300", "400"};
@@ -215,8 +217,8 @@ QWidget* MainWindow::BuildMaintenancePage() {
   auto* grid = new QGridLayout(page);
   AddPictureButtons(
       page, grid,
-      {{"BtnBackup", "backup", "Backup", "Backup Data Files", nullptr},
-       {"BtnRestore", "restore", "Restore", "Restore Data from Backup", nullptr},
+      {{"BtnBackup", "backup", "Backup", "Backup Data Files", &MainWindow::BackupClicked},
+       {"BtnRestore", "restore", "Restore", "Restore Data from Backup", &MainWindow::RestoreClicked},
        {"BtnArchive", "archive", "Archive", "Archive Old Data Records", &MainWindow::ArchiveClicked},
        {"BtnDeArchive", "dearchive", "De-Archive", "Restore data records from Archive",
         &MainWindow::DeArchiveClicked},
@@ -225,7 +227,8 @@ QWidget* MainWindow::BuildMaintenancePage() {
        {"BtnPack", "pack", "Pack", "Physically remove deleted records.", &MainWindow::PackClicked},
        {"BtnEraseData", "erase", "Erase Data", "Use to clear sample data.",
         &MainWindow::EraseDataClicked},
-       {"BtnUpgrade", "upgrade", "Upgrade", "Import Version 3 or 4 data.", nullptr},
+       {"BtnUpgrade", "upgrade", "Upgrade", "Import Version 3 or 4 data.",
+        &MainWindow::UpgradeClicked},
        {"BtnUndo", "undo", "Undo Last\nBulk Change", "Undo the last rate change, import or archive.",
         &MainWindow::UndoClicked}});
   undo_ = page->findChild<QToolButton*>("BtnUndo");

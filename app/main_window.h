@@ -25,6 +25,7 @@ namespace kpr {
 
 class AboutBox;
 class AccountForm;
+class DriveDirChooser;
 class ArchiveDialog;
 class PaymentImportDialog;
 class RateChangeDialog;
@@ -112,7 +113,12 @@ class MainWindow : public QMainWindow {
   RateChangeDialog* rate_change_dialog() const { return rate_change_; }
   ArchiveDialog* archive_dialog() const { return archive_; }
 
-  // Operations of the File Maintenance page.
+  // Operations of the File Maintenance page. Backup, restore and upgrade
+  // ask for a directory in the drive and directory chooser first.
+  void BackupClicked();
+  void RestoreClicked();
+  void UpgradeClicked();
+  DriveDirChooser* drive_dir_chooser() const { return drive_dir_; }
   void ReIndexClicked();
   void PackClicked();
   void EraseDataClicked();
@@ -176,6 +182,7 @@ class MainWindow : public QMainWindow {
   PaymentImportDialog* payment_import_ = nullptr;
   RateChangeDialog* rate_change_ = nullptr;
   ArchiveDialog* archive_ = nullptr;
+  DriveDirChooser* drive_dir_ = nullptr;
   QToolButton* undo_ = nullptr;
   QComboBox* folder_box_ = nullptr;
   QLineEdit* range_from_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QChart>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <memory>
 #include <cstdio>
@@ -31,6 +32,9 @@
 #include "data/data_store.h"
 #include "engine/engine.h"
 #include "data/installed_tables.h"
+#include "data/old_data.h"
+#include "maint/data_file_copy.h"
+#include "maint/old_data_upgrade.h"
 #include "tools/console_ui.h"
 #include "tools/data_check.h"
 #include "tools/generated_data.h"
@@ -55,6 +59,7 @@ const char kUsage[] =
     "                               --from YYYY-MM-DD --through YYYY-MM-DD\n"
     "       kprdata archive|dearchive DIR --from YYYY-MM-DD --through YYYY-MM-DD\n"
     "       kprdata undo DIR [--yes]\n"
+    "       kprdata backup DIR DEST | restore DIR SRC | upgrade DIR OLDDIR\n"
     "       kprdata report DIR chart-of-accounts --chart income|expense\n"
     "                          --format txt|tsv|pdf [--out FILE]\n"
     "       kprdata report DIR income-summary|expense-summary|income-detail|expense-detail|\n"
@@ -494,6 +499,41 @@ int Undo(DataStore& store, const std::vector<std::string>& args) {
   return 0;
 }
 
+// kprdata backup DIR DEST, restore DIR SRC, upgrade DIR OLDDIR: the File
+// Maintenance page's operations; no other medium can be asked for, and the
+// upgrade's warning is taken as answered by the command itself.
+int MaintenanceCommand(DataStore& store, const std::vector<std::string>& args) {
+  const std::string& cmd = args[0];
+  if (args.size() != 3) throw BadInput(cmd + " needs DIR and one directory");
+  const std::string& other = args[2];
+  FileSystem* fs = FileSystem::Default();
+  NeedTables(store);
+  if (!QFileInfo(QString::fromStdString(other)).isDir()) throw BadInput(other + ": not a directory");
+  if (cmd == "restore") {
+    for (const char* t : CopiedTables()) {
+      if (FindBackupFile(fs, other, t).empty()) {
+        throw BadInput("Unable to find " + JoinPath(other, std::string(t) + ".bak"));
+      }
+    }
+  }
+  if (cmd == "upgrade") {
+    std::vector<std::string> missing;
+    FindOldDataFiles(fs, other, &missing);
+    if (!missing.empty()) {
+      std::string names;
+      for (const auto& m : missing) names += (names.empty() ? "" : ", ") + m;
+      throw BadInput("Data files not found in " + other + " (missing: " + names + ")");
+    }
+  }
+  store.RebuildIndexes(true);
+  const QString dir = QString::fromStdString(other);
+  bool done = false;
+  if (cmd == "backup") done = BackupDataFiles(store, dir, MediaHooks{});
+  if (cmd == "restore") done = RestoreDataFiles(store, dir, MediaHooks{});
+  if (cmd == "upgrade") done = ConvertOldData(store, dir, /*confirmed=*/true);
+  return done ? 0 : 1;
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.size() < 2 && !args.empty() && args[0] == "report") throw ReportError("report needs DIR");
   if (args.size() < 2) throw UsageError("missing command or directory");
@@ -506,7 +546,8 @@ int Run(const std::vector<std::string>& args) {
     lock = LockDataDirectory(dir);
   } else if (cmd == "reindex" || cmd == "pack" || cmd == "recount" || cmd == "report" ||
              cmd == "rate-change" || cmd == "import-payments" || cmd == "archive" ||
-             cmd == "dearchive" || cmd == "undo" ||
+             cmd == "dearchive" || cmd == "undo" || cmd == "backup" || cmd == "restore" ||
+             cmd == "upgrade" ||
              (cmd == "check" && args.size() == 3 && args[2] == "--repair")) {
     // A report re-creates missing indexes before it reads.
     if (FileSystem::Default()->Exists(dir)) lock = LockDataDirectory(dir);
@@ -591,6 +632,7 @@ int Run(const std::vector<std::string>& args) {
   if (cmd == "import-payments") return ImportPaymentsCommand(store, args);
   if (cmd == "archive" || cmd == "dearchive") return ArchiveCommand(store, args, cmd == "archive");
   if (cmd == "undo") return Undo(store, args);
+  if (cmd == "backup" || cmd == "restore" || cmd == "upgrade") return MaintenanceCommand(store, args);
   if (cmd == "recount") {
     if (args.size() != 3) throw UsageError("recount needs DIR and TABLE");
     return Recount(store, args[2]);

@@ -44,9 +44,10 @@ Status FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::uniqu
 }
 
 Status FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (fail_renames_ || rename_budget_ == 0) return Status::IOError(to + ": rename failed (injected)");
+  bool fail_once = false;
   if (read_only_) return Status::IOError(to + ": rename failed: Read-only file system (injected)", EROFS);
-  if (rename_budget_ > 0) --rename_budget_;
+  if (rename_budget_ >= 0 && rename_budget_-- == 0) fail_once = true;
+  if (fail_renames_ || fail_once) return Status::IOError(to + ": rename failed (injected)");
   return base_->Rename(from, to);
 }
 

@@ -19,9 +19,9 @@ class FaultyFileSystem final : public FileSystem {
   // Bytes that may still be written; negative means no limit.
   void set_write_budget(int64_t bytes) { budget_ = bytes; }
   void set_fail_renames(bool fail) { fail_renames_ = fail; }
-  // Renames that still succeed before every later one fails; negative: no
-  // limit.
-  void set_rename_budget(int renames) { rename_budget_ = renames; }
+  // The rename after this many more fails, once; the others succeed (so
+  // an operation's own putting back can be seen to work). Negative: none.
+  void fail_rename_after(int renames) { rename_budget_ = renames; }
   // Every create, open for writing, rename and removal fails with EROFS.
   void set_read_only(bool read_only) { read_only_ = read_only; }
   int64_t bytes_written() const { return written_; }

@@ -1,0 +1,198 @@
+#include "maint/data_file_copy.h"
+
+#include <cerrno>
+
+#include "data/change_journal.h"
+#include "data/installed_tables.h"
+#include "data/table_file_check.h"
+#include "maint/file_swap.h"
+#include "maint/volumes.h"
+
+namespace kpr {
+namespace {
+
+constexpr int kProgressAfter[] = {30, 40, 50, 90, 100};
+const char* const kBackupTemp = ".bak.kprnew";
+const char* const kRestoreTemp = ".dbf.kprrestore";
+
+bool MediumFull(const Status& s) { return s.sys_error() == ENOSPC || s.sys_error() == EDQUOT; }
+bool WriteProtected(const Status& s) {
+  return s.sys_error() == EROFS || s.sys_error() == EACCES || s.sys_error() == EPERM;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The tables written to one directory (one medium) so far.
+struct MediumPart {
+  std::string dir;
+  std::vector<std::string> tables;
+  std::vector<Replacement> files;
+};
+
+// Puts a medium's finished .bak files in place. When the backup goes on to
+// another medium, older .bak files of the other tables leave this one, so
+// a restore asks for the medium that holds each table instead of taking a
+// stale copy.
+Status CommitPart(FileSystem* fs, MediumPart* part, bool whole_backup,
+                  const std::vector<MediumPart>& committed) {
+  KPR_RETURN_IF_ERROR(ReplaceFiles(fs, part->files));
+  part->files.clear();
+  if (whole_backup) return Status::OK();
+  for (const char* t : CopiedTables()) {
+    bool here = std::find(part->tables.begin(), part->tables.end(), t) != part->tables.end();
+    for (const MediumPart& p : committed) {
+      if (p.dir == part->dir && std::find(p.tables.begin(), p.tables.end(), t) != p.tables.end()) {
+        here = true;
+      }
+    }
+    const std::string stale = ResolvePath(fs, part->dir, std::string(t) + ".bak");
+    if (!here && fs->Exists(stale)) KPR_RETURN_IF_ERROR(fs->Remove(stale));
+  }
+  return Status::OK();
+}
+
+QString SavedList(const std::vector<MediumPart>& parts) {
+  QString out;
+  for (const MediumPart& p : parts) {
+    if (p.tables.empty()) continue;
+    QStringList names;
+    for (const auto& t : p.tables) names << Q(t) + ".bak";
+    out += "\nSaved in " + Q(p.dir) + ": " + names.join(", ") + ".";
+  }
+  return out.isEmpty() ? "\nNo table was saved; backup files already there were left as they were."
+                       : out + "\nThis backup is not complete.";
+}
+
+}  // namespace
+
+const std::vector<const char*>& CopiedTables() {
+  static const std::vector<const char*> tables = {"ACC", "ACCI", "FOLDER", "EXP5", "INC5"};
+  return tables;
+}
+
+std::string FindBackupFile(FileSystem* fs, const std::string& dir, const std::string& table) {
+  const std::string plain = ResolvePath(fs, dir, table + ".bak");
+  if (fs->Exists(plain)) return plain;
+  std::string base = dir;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::string joined = ResolvePath(fs, DirName(base), BaseName(base) + table + ".bak");
+  return fs->Exists(joined) ? joined : "";
+}
+
+bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks) {
+  UiServices& ui = store.ui();
+  FileSystem* fs = store.engine().fs();
+  ui.ShowProgress(true, "Copying Data Files");
+  ui.SetProgress(10);
+  std::vector<MediumPart> committed;
+  MediumPart part{dir.toStdString(), {}, {}};
+  Status failure;
+  const auto& tables = CopiedTables();
+  for (size_t i = 0; i < tables.size() && failure.ok();) {
+    const std::string t = tables[i];
+    const std::string src = ResolvePath(fs, store.directory(), t + ".dbf");
+    if (!fs->Exists(src)) {
+      failure = Status::NotFound("Unable to find " + src);
+      break;
+    }
+    const std::string temp = JoinPath(part.dir, t + kBackupTemp);
+    Status s = CopyWholeFile(fs, src, temp);
+    if (s.ok()) {
+      part.tables.push_back(t);
+      part.files.push_back({temp, ResolvePath(fs, part.dir, t + ".bak")});
+      ui.SetProgress(kProgressAfter[i]);
+      ++i;
+      continue;
+    }
+    if (MediumFull(s)) {
+      if (!ui.AskOkCancel("Disk Full. Insert another removable medium.\n" + Q(t) + ".bak") ||
+          !hooks.choose_directory) {
+        failure = s;
+        break;
+      }
+      // The finished tables are put in place before the medium is taken out.
+      failure = CommitPart(fs, &part, false, committed);
+      if (!failure.ok()) break;
+      committed.push_back(part);
+      const QString next = hooks.choose_directory(Q(part.dir));
+      if (next.isEmpty()) {
+        failure = s;
+        break;
+      }
+      part = MediumPart{next.toStdString(), {}, {}};
+    } else if (WriteProtected(s)) {
+      if (!ui.AskOkCancel("Disk is Write Protected")) failure = s;
+    } else {
+      failure = s;
+    }
+  }
+  if (failure.ok()) failure = CommitPart(fs, &part, committed.empty(), committed);
+  if (failure.ok()) {
+    ui.ShowProgress(false, "");
+    return true;
+  }
+  for (const Replacement& r : part.files) fs->Remove(r.fresh);
+  ui.Inform("Backup Failed . . Check that disk is not write protected\n" + Q(failure.message()) +
+            SavedList(committed));
+  ui.ShowProgress(false, "");
+  return false;
+}
+
+bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks) {
+  UiServices& ui = store.ui();
+  FileSystem* fs = store.engine().fs();
+  ui.ShowProgress(true, "Copying Data Files");
+  ui.SetProgress(10);
+  std::vector<Replacement> files;
+  std::string from = dir.toStdString();
+  std::string ignored;
+  // A bulk change cut short refers to the tables as they are now.
+  Status failure = RecoverUnfinishedChange(store, &ignored);
+  const auto& tables = CopiedTables();
+  for (size_t i = 0; i < tables.size() && failure.ok(); ++i) {
+    const std::string t = tables[i];
+    std::string src = FindBackupFile(fs, from, t);
+    while (src.empty()) {
+      const bool another = hooks.choose_directory && hooks.removable && hooks.removable(Q(from));
+      if (!another) {
+        ui.Inform("Unable to find " + Q(JoinPath(from, t + ".bak")) + "\r\nFunction Aborted");
+        failure = Status::NotFound("Unable to find " + JoinPath(from, t + ".bak"));
+        break;
+      }
+      if (!ui.AskOkCancel("Insert another removable medium containing " + Q(t) + ".bak")) {
+        failure = Status::NotFound("The medium holding " + t + ".bak was not inserted");
+        break;
+      }
+      const QString next = hooks.choose_directory(Q(from));
+      if (next.isEmpty()) {
+        failure = Status::NotFound("The medium holding " + t + ".bak was not chosen");
+        break;
+      }
+      from = next.toStdString();
+      src = FindBackupFile(fs, from, t);
+    }
+    if (!failure.ok()) break;
+    failure = CheckTableFile(fs, src, *FindLayout(t));
+    if (!failure.ok()) break;
+    const std::string temp = JoinPath(store.directory(), t + kRestoreTemp);
+    failure = CopyWholeFile(fs, src, temp);
+    if (!failure.ok()) break;
+    files.push_back({temp, ResolvePath(fs, store.directory(), t + ".dbf")});
+    ui.SetProgress(kProgressAfter[i]);
+  }
+  if (failure.ok()) {
+    EndUndo(store);
+    failure = ReplaceFiles(fs, files);
+  }
+  if (!failure.ok()) {
+    for (const Replacement& r : files) fs->Remove(r.fresh);
+    ui.Inform("Restore Failed . . Check that your disk is not full.\n" + Q(failure.message()) +
+              "\nThe data files were not changed.");
+  }
+  ui.ShowProgress(false, "");
+  // A failed restore changed no table, so its indexes still hold.
+  if (failure.ok()) store.RebuildIndexes(false);
+  return failure.ok();
+}
+
+}  // namespace kpr

@@ -1,0 +1,56 @@
+// Backup and restore: the five data tables (ACC, ACCI, FOLDER, EXP5, INC5;
+// not KPR1, not the indexes) copied whole to a chosen directory as
+// "<table>.bak", across several removable media when one fills up, and
+// copied back.
+//
+// Backup: each table is written under a temporary name on the medium,
+// synced, and renamed to its .bak name only when the medium's part is done,
+// so a failing backup never leaves a broken .bak over a good one. Restore:
+// every .bak is found and checked (a readable table of the right layout)
+// and copied beside the tables under a temporary name; only when all five
+// are in place are they renamed over the tables, so a failing restore
+// leaves the books as they were. The restored tables get new indexes, and
+// the undo of the last bulk change ends (it refers to the old tables).
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "data/data_store.h"
+
+namespace kpr {
+
+// What an interactive copy needs besides the UiServices.
+struct MediaHooks {
+  // Shows the drive and directory chooser again, starting at start, for the
+  // directory on another medium; "" when cancelled. Unset: no other medium
+  // can be chosen (the command line).
+  std::function<QString(const QString& start)> choose_directory;
+  // Whether a directory lies on a removable medium.
+  std::function<bool(const QString& dir)> removable;
+};
+
+// The tables copied, in order.
+const std::vector<const char*>& CopiedTables();
+
+// Copies the five tables to dir under the progress box "Copying Data
+// Files". A full medium asks for another (OK, then the chooser), a
+// write-protected one asks for the protection to be taken off. On failure
+// says "Backup Failed . . Check that disk is not write protected" with the
+// reason and the tables that were saved. Hides the progress box at the end.
+bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks);
+
+// Copies the five .bak files of dir back over the tables. A .bak missing
+// from a removable medium asks for the medium holding it; elsewhere it is
+// "Unable to find <path>", "Function Aborted". On failure says "Restore
+// Failed . . Check that your disk is not full." with the reason and that
+// the data files were not changed. After a restore every index is rebuilt.
+// REQUIRES: no table open.
+bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks);
+
+// The .bak file of table in dir: "<dir>/<table>.bak" in any case, else the
+// name of older backups, made by joining dir and the table with no
+// separator ("/x/SAVE" gives "/x/SAVEACC.bak"). "" when neither exists.
+std::string FindBackupFile(FileSystem* fs, const std::string& dir, const std::string& table);
+
+}  // namespace kpr

@@ -1,0 +1,199 @@
+#include "maint/data_file_copy.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/maint/maint_fixture.h"
+#include "tests/support/table_helpers.h"
+
+namespace kpr {
+namespace {
+
+using testing::MaintFixture;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+class DataFileCopyTest : public MaintFixture {
+ protected:
+  bool Backup(const std::string& dest, MediaHooks hooks = {}) {
+    return BackupDataFiles(*fstore_, QString::fromStdString(dest), hooks);
+  }
+  bool Restore(const std::string& src, MediaHooks hooks = {}) {
+    return RestoreDataFiles(*fstore_, QString::fromStdString(src), hooks);
+  }
+  // The .bak files of a directory, by table; absent tables left out.
+  static std::map<std::string, std::string> Baks(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    for (const char* t : CopiedTables()) {
+      const std::string p = dir + "/" + t + ".bak";
+      if (FileSystem::Default()->Exists(p)) out[t] = ReadFileBytes(p);
+    }
+    return out;
+  }
+  bool Shown(const QString& part) const {
+    for (const QString& t : ui_.texts()) {
+      if (t.contains(part)) return true;
+    }
+    return false;
+  }
+  TempDir media_a_, media_b_;
+};
+
+TEST_F(DataFileCopyTest, BackupThenRestoreGivesByteIdenticalTables) {
+  const auto before = Tables();
+  ASSERT_TRUE(Backup(media_a_.path()));
+  EXPECT_EQ(Baks(media_a_.path()), before);
+  const std::vector<QString> progress = {"show:Copying Data Files", "10", "30", "40", "50", "90",
+                                         "100", "hide"};
+  EXPECT_EQ(ui_.progress(), progress);
+  EXPECT_TRUE(ui_.texts().empty());
+
+  AddIncome(25, "after the backup");
+  ASSERT_EQ(LiveIncomes(), 21);
+  ASSERT_TRUE(Restore(media_a_.path()));
+  EXPECT_EQ(Tables(), before);
+  EXPECT_EQ(LiveIncomes(), 20);  // the indexes were rebuilt for the restored table
+  EXPECT_TRUE(Leftovers(dir_.path()).empty());
+  EXPECT_TRUE(Leftovers(media_a_.path()).empty());
+  EXPECT_FALSE(ui_.progress_visible());
+}
+
+// Older backups joined the directory and the table without a separator.
+TEST_F(DataFileCopyTest, RestoreFindsTheJoinedNamesOfOlderBackups) {
+  const auto before = Tables();
+  for (const auto& [t, bytes] : before) WriteFileBytes(media_a_.File("SAVE" + t + ".bak"), bytes);
+  AddIncome(25, "after the backup");
+  EXPECT_EQ(FindBackupFile(FileSystem::Default(), media_a_.File("SAVE"), "ACC"),
+            media_a_.File("SAVEACC.bak"));
+  ASSERT_TRUE(Restore(media_a_.File("SAVE")));
+  EXPECT_EQ(Tables(), before);
+}
+
+// The medium fills while EXP5 is written: it goes whole onto a second one,
+// and INC5 after it; a stale INC5.bak leaves the first medium. A restore
+// then asks for the second medium when EXP5.bak is not on the first.
+TEST_F(DataFileCopyTest, BackupSpansTwoMediaAndRestoresFromThem) {
+  const auto before = Tables();
+  WriteFileBytes(media_a_.File("INC5.bak"), "an older backup");
+  const int64_t room = static_cast<int64_t>(before.at("ACC").size() + before.at("ACCI").size() +
+                                            before.at("FOLDER").size() + before.at("EXP5").size() / 2);
+  faulty_.set_write_budget(room);
+  MediaHooks hooks;
+  int chosen = 0;
+  hooks.choose_directory = [&](const QString& start) {
+    EXPECT_EQ(start.toStdString(), media_a_.path());
+    ++chosen;
+    faulty_.set_write_budget(-1);
+    return QString::fromStdString(media_b_.path());
+  };
+  ui_.Answer(true);
+  ASSERT_TRUE(Backup(media_a_.path(), hooks));
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(ui_.texts(), std::vector<QString>{"Disk Full. Insert another removable medium.\nEXP5.bak"});
+  const std::map<std::string, std::string> on_a = {
+      {"ACC", before.at("ACC")}, {"ACCI", before.at("ACCI")}, {"FOLDER", before.at("FOLDER")}};
+  const std::map<std::string, std::string> on_b = {{"EXP5", before.at("EXP5")},
+                                                   {"INC5", before.at("INC5")}};
+  EXPECT_EQ(Baks(media_a_.path()), on_a);
+  EXPECT_EQ(Baks(media_b_.path()), on_b);
+  EXPECT_TRUE(Leftovers(media_a_.path()).empty());
+
+  AddIncome(25, "after the backup");
+  ui_.Clear();
+  hooks.removable = [](const QString&) { return true; };
+  hooks.choose_directory = [&](const QString&) { return QString::fromStdString(media_b_.path()); };
+  ui_.Answer(true);
+  ASSERT_TRUE(Restore(media_a_.path(), hooks));
+  EXPECT_EQ(ui_.texts(), std::vector<QString>{"Insert another removable medium containing EXP5.bak"});
+  EXPECT_EQ(Tables(), before);
+}
+
+// A full medium with Cancel, a write-protected one with Cancel, and a full
+// one whose replacement is not chosen: the backup already there stays whole
+// and no partial file is left.
+TEST_F(DataFileCopyTest, FailedBackupKeepsTheBackupAlreadyThere) {
+  struct Case {
+    const char* name;
+    int64_t budget;
+    bool read_only;
+    bool answer;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {"full, cancelled", 3000, false, false, "Disk Full. Insert another removable medium.\nEXP5.bak"},
+      {"full, no other medium", 3000, false, true, "Disk Full."},
+      {"write protected", -1, true, false, "Disk is Write Protected"},
+  };
+  ASSERT_TRUE(Backup(media_a_.path()));
+  const auto good = Baks(media_a_.path());
+  AddIncome(25, "after the first backup");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui_.Clear();
+    faulty_.set_write_budget(c.budget);
+    faulty_.set_read_only(c.read_only);
+    ui_.Answer(c.answer);
+    EXPECT_FALSE(Backup(media_a_.path()));
+    faulty_.set_write_budget(-1);
+    faulty_.set_read_only(false);
+    EXPECT_TRUE(Shown(c.asked));
+    EXPECT_TRUE(Shown("Backup Failed . . Check that disk is not write protected"));
+    EXPECT_TRUE(Shown("No table was saved"));
+    EXPECT_EQ(Baks(media_a_.path()), good);
+    EXPECT_TRUE(Leftovers(media_a_.path()).empty());
+    EXPECT_FALSE(ui_.progress_visible());
+  }
+}
+
+// Every way a restore can fail leaves the tables as they were, with no
+// temporary file left beside them.
+TEST_F(DataFileCopyTest, FailedRestoreLeavesTheBooksWhole) {
+  ASSERT_TRUE(Backup(media_a_.path()));
+  AddIncome(25, "after the backup");
+  const auto before = Tables();
+  const std::string a = media_a_.path();
+  struct Case {
+    std::string name;
+    std::function<void()> fault;
+    const char* said;
+  };
+  std::vector<Case> cases = {
+      {"a .bak missing", [&] { std::remove((a + "/INC5.bak").c_str()); }, "Unable to find "},
+      {"a .bak cut short",
+       [&] {
+         const std::string b = ReadFileBytes(a + "/EXP5.bak");
+         WriteFileBytes(a + "/EXP5.bak", b.substr(0, b.size() - 150));
+       },
+       "EXP5.bak"},
+      {"a .bak of another table",
+       [&] { WriteFileBytes(a + "/ACC.bak", ReadFileBytes(a + "/FOLDER.bak")); }, "no field AccNo"},
+      {"not a table", [&] { WriteFileBytes(a + "/ACCI.bak", "hello"); }, "ACCI.bak"},
+      {"disk full", [&] { faulty_.set_write_budget(5000); }, "Restore Failed"},
+      {"read-only", [&] { faulty_.set_read_only(true); }, "Restore Failed"},
+  };
+  for (int k = 0; k < 10; ++k) {
+    cases.push_back({"rename " + std::to_string(k) + " fails", [this, k] { faulty_.fail_rename_after(k); },
+                     "rename failed"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir copy;
+    testing::CopyDirFiles(a, copy.path());
+    ui_.Clear();
+    c.fault();
+    EXPECT_FALSE(Restore(a));
+    faulty_.set_write_budget(-1);
+    faulty_.set_read_only(false);
+    faulty_.fail_rename_after(-1);
+    EXPECT_TRUE(Shown(c.said));
+    EXPECT_TRUE(Shown("Restore Failed . . Check that your disk is not full."));
+    EXPECT_TRUE(Shown("The data files were not changed."));
+    EXPECT_EQ(Tables(), before);
+    EXPECT_TRUE(Leftovers(dir_.path()).empty());
+    EXPECT_EQ(LiveIncomes(), 21);
+    testing::CopyDirFiles(copy.path(), a);
+  }
+}
+
+}  // namespace
+}  // namespace kpr
