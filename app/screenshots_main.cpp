@@ -19,6 +19,7 @@
 #include "bulk/archive_dialog.h"
 #include "bulk/payment_import_dialog.h"
 #include "bulk/rate_change_dialog.h"
+#include "maint/drive_dir_chooser.h"
 #include "ledger/expense_form.h"
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"
@@ -100,6 +101,10 @@ int main(int argc, char** argv) {
     shoot(window.pick_expense_form(), "pick-expense");
     shoot(window.expense_form(), "expense-form");
     store.CloseAll();
+    // The drive and directory chooser as the backup shows it.
+    window.drive_dir_chooser()->SetUp("Choose Backup Drive & Directory", "Backup",
+                                      QString::fromStdString(store.directory()));
+    shoot(window.drive_dir_chooser(), "drive-dir-chooser");
     // The bulk change dialogs, with the tables their buttons open.
     store.OpenExpenseAccounts();
     store.OpenExpenses();
