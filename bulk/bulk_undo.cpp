@@ -1,6 +1,7 @@
 #include "bulk/bulk_undo.h"
 
 #include "data/change_journal.h"
+#include "text/locale_formats.h"
 
 namespace kpr {
 
@@ -11,10 +12,14 @@ std::optional<UndoableChange> LastBulkChange(DataStore& store) {
 }
 
 QString UndoQuestion(const UndoableChange& change) {
-  return QString("Undo the %1 of %2?\n%3 records will be put back as they were before it (records "
-                 "it added are deleted).\nEditing an income or expense record by hand ends the undo.")
-      .arg(change.name.toLower(), change.when.toLocalTime().toString("yyyy-MM-dd HH:mm"))
-      .arg(change.records);
+  const QDateTime when = change.when.toLocalTime();
+  const QString records = change.records == 1
+                              ? QString("1 record will be put back")
+                              : QString("%1 records will be put back").arg(change.records);
+  return QString("Undo the %1 of %2 at %3?\n%4 as it was before the change (records it added are "
+                 "deleted).\nEditing an income or expense record by hand ends the undo.")
+      .arg(change.name.toLower(), LocaleFormats::DateToText(when.date()),
+           when.time().toString("HH:mm"), records);
 }
 
 Status UndoLastBulkChange(DataStore& store, long* restored) {
