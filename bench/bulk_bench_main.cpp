@@ -1,0 +1,174 @@
+// kpr_bulk_bench: the bulk changes on a large generated data directory, each
+// change and each undo in its own process, beside the floor measured right
+// after it: a plain copy of the table files it changes, forced to disk.
+// After each change the data directory is checked as kprdata check does,
+// and after each undo the live records must be exactly those before the
+// change. Times never fail the run; the exit status is 1 only when a step
+// could not be run, a check found a disagreement or an undo did not put
+// every record back.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "bench/bulk_steps.h"
+#include "bench/engine_steps.h"
+#include "bench/measured_run.h"
+#include "bench/result_table.h"
+#include "bench/work_dir.h"
+
+namespace kpr::bench {
+namespace {
+
+const char kUsage[] =
+    "usage: kpr_bulk_bench [--incomes N] [--expenses N] [--payments N]\n"
+    "  --incomes N, --expenses N  rows to generate (default 1000000 each)\n"
+    "  --payments N               payments to import (default 100000)\n";
+
+constexpr double kTarget = 5;  // times the floor
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return in ? one + " " + five + " " + fifteen : "unknown";
+}
+
+struct Options {
+  DataSize size{1000000, 1000000};
+  uint64_t payments = 100000;
+};
+
+bool Parse(int argc, char** argv, Options* o) {
+  for (int i = 1; i < argc; i += 2) {
+    const std::string name = argv[i];
+    if (i + 1 >= argc) return false;
+    const std::string value = argv[i + 1];
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+    if (value.empty() || value[0] == '-' || *end != '\0') return false;
+    if (name == "--incomes") {
+      o->size.incomes = n;
+    } else if (name == "--expenses") {
+      o->size.expenses = n;
+    } else if (name == "--payments") {
+      o->payments = n;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+class Run {
+ public:
+  Run(const Options& o, std::string work) : o_(o), work_(std::move(work)), steps_(work_ + "/data") {}
+
+  int Go() {
+    const std::string data = work_ + "/data";
+    std::printf("kpr_bulk_bench: generating %llu incomes, %llu expenses in %s\n",
+                static_cast<unsigned long long>(o_.size.incomes),
+                static_cast<unsigned long long>(o_.size.expenses), data.c_str());
+    std::printf("load average at start: %s\n\n", LoadAverage().c_str());
+    const Measurement gen = MeasuredRun::InChild([&] { return EngineSteps(data).Generate(o_.size); });
+    table_.Add({"generate (set-up)", gen, std::nullopt, "", "-", std::nullopt});
+    // The payment table lies beside the data directory, as the billing
+    // program's does.
+    std::filesystem::create_directory(work_ + "/billing");
+    const std::string pmt = work_ + "/billing/pmt.dbf";
+    // The generated records end today: last year is a whole year of them.
+    const int year = QDate::currentDate().year() - 1;
+    const QDate from(year, 1, 1), through(year, 12, 31);
+    const Measurement pay = MeasuredRun::InChild(
+        [&] { return BulkSteps::WritePayments(pmt, o_.payments, from, through); });
+    table_.Add({"write pmt.dbf (set-up)", pay, std::nullopt, "", "-", std::nullopt});
+    if (!gen.ok || !pay.ok) return Finish();
+
+    Change("archive 1 year", "undo archive", {"EXP5", "INC5"},
+           [&] { return steps_.Archive(from, through); });
+    Change("rate change 1 year", "undo rate change", {"EXP5"},
+           [&] { return steps_.RateChange(17, from, through); });
+    Change("import payments", "undo import", {"INC5"},
+           [&] { return steps_.ImportPayments(pmt, 3, 2, from, through); });
+    return Finish();
+  }
+
+ private:
+  // The change and its floor, the check, the undo and its floor, and the
+  // comparison of the live records with those before.
+  void Change(const std::string& name, const std::string& undo,
+              const std::vector<std::string>& tables,
+              const std::function<StepOutcome()>& change) {
+    const Measurement before = MeasuredRun::InChild([&] { return steps_.Fingerprint(tables); });
+    Timed(name, tables, change);
+    Check("after " + name);
+    Timed(undo, tables, [&] { return steps_.Undo(); });
+    const Measurement after = MeasuredRun::InChild([&] { return steps_.Fingerprint(tables); });
+    const bool same = before.ok && after.ok && before.checksum == after.checksum &&
+                      before.rows == after.rows;
+    ok_ = ok_ && same;
+    table_.AddNote(name + ": the undo " + (same ? "put back every live record exactly"
+                                                : "DID NOT put back the records as they were"));
+    Check("after " + undo);
+  }
+
+  void Timed(const std::string& step, const std::vector<std::string>& tables,
+             const std::function<StepOutcome()>& body) {
+    const Measurement ours = MeasuredRun::InChild(body);
+    const Measurement floor =
+        MeasuredRun::InChild([&] { return steps_.CopyFloor(tables, work_); });
+    std::string copied;
+    for (const std::string& t : tables) copied += (copied.empty() ? "" : " + ") + t + ".dbf";
+    ResultRow row{step, ours, floor, "copy " + copied + ", synced", "<= 5x floor", std::nullopt};
+    if (ours.ok && floor.ok) row.met = ours.seconds <= kTarget * floor.seconds;
+    table_.Add(row);
+    if (ours.ok) table_.AddNote(step + ": " + std::to_string(ours.rows) + " records");
+  }
+
+  void Check(const std::string& when) {
+    const Measurement m = MeasuredRun::InChild([&] {
+      const std::string problems = steps_.Check();
+      if (!problems.empty()) throw std::runtime_error(problems);
+      return StepOutcome();
+    });
+    ok_ = ok_ && m.ok;
+    table_.AddNote("check " + when + ": " + (m.ok ? "tables and indexes agree" : "FAILED: " + m.error));
+  }
+
+  int Finish() {
+    table_.Print(stdout);
+    std::printf("  load average at end: %s (other work on the machine slows every step)\n",
+                LoadAverage().c_str());
+    return table_.AllRan() && ok_ ? 0 : 1;
+  }
+
+  Options o_;
+  std::string work_;
+  BulkSteps steps_;
+  ResultTable table_;
+  bool ok_ = true;
+};
+
+}  // namespace
+}  // namespace kpr::bench
+
+int main(int argc, char** argv) {
+  kpr::bench::Options options;
+  if (!kpr::bench::Parse(argc, argv, &options)) {
+    std::fputs(kpr::bench::kUsage, stderr);
+    return 2;
+  }
+  std::string work;
+  int status = 1;
+  try {
+    work = kpr::bench::MakeTempDir("kpr_bulk_bench");
+    status = kpr::bench::Run(options, work).Go();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kpr_bulk_bench: %s\n", e.what());
+  }
+  std::error_code ec;
+  if (!work.empty()) std::filesystem::remove_all(work, ec);
+  return status;
+}

@@ -1,0 +1,210 @@
+#include "bench/bulk_steps.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "bulk/archive_change.h"
+#include "bulk/bulk_undo.h"
+#include "bulk/payment_import.h"
+#include "bulk/rate_change.h"
+#include "data/data_store.h"
+#include "engine/dbf_header.h"
+#include "engine/dbf_table.h"
+#include "tools/console_ui.h"
+#include "tools/data_check.h"
+
+namespace kpr::bench {
+namespace {
+
+void ThrowIfFailed(const Status& s) {
+  if (!s.ok()) throw std::runtime_error(s.message());
+}
+
+// A data store whose fatal end becomes an exception.
+struct Session {
+  explicit Session(const std::string& dir) : store(dir, &ui) {
+    store.SetExitHandler([](const std::string& m) { throw std::runtime_error(m); });
+  }
+  ConsoleUi ui;
+  DataStore store;
+};
+
+// SplitMix64, the same on every machine.
+uint64_t Next(uint64_t* s) {
+  uint64_t z = (*s += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+std::string TablePath(const std::string& dir, const std::string& table) {
+  return ResolvePath(FileSystem::Default(), dir, table + ".dbf");
+}
+
+// Copies src to dst in large pieces and forces dst to disk; bytes copied.
+uint64_t CopyFile(const std::string& src, const std::string& dst) {
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) throw std::runtime_error(src + ": " + std::strerror(errno));
+  const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    ::close(in);
+    throw std::runtime_error(dst + ": " + std::strerror(errno));
+  }
+  std::vector<char> buf(1u << 20);
+  uint64_t total = 0;
+  std::string error;
+  for (;;) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = src + ": " + std::strerror(errno);
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && error.empty();) {
+      const ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) error = dst + ": " + std::strerror(errno);
+      if (w > 0) done += w;
+    }
+    if (!error.empty()) break;
+    total += static_cast<uint64_t>(n);
+  }
+  if (error.empty() && ::fsync(out) != 0) error = dst + ": " + std::strerror(errno);
+  ::close(in);
+  ::close(out);
+  if (!error.empty()) throw std::runtime_error(error);
+  return total;
+}
+
+}  // namespace
+
+StepOutcome BulkSteps::WritePayments(const std::string& path, uint64_t n, const QDate& from,
+                                     const QDate& through) {
+  const DbfField pdate{"PDATE", 'D', 8, 0, 0}, pamt{"PAMT", 'N', 10, 2, 0},
+      ivno{"IVNO", 'C', 8, 0, 0};
+  DbfHeader h;
+  ThrowIfFailed(DbfHeader::Layout({pdate, pamt, ivno}, &h));
+  FileSystem* fs = FileSystem::Default();
+  if (fs->Exists(path)) throw std::runtime_error(path + ": exists already");
+  std::unique_ptr<DbfWriter> w;
+  ThrowIfFailed(DbfWriter::Start(fs, path, EncodeDbfHeader(h), h.record_length, &w));
+  const int64_t days = from.daysTo(through) + 1;
+  uint64_t seed = 7;
+  std::string rec(h.record_length, ' ');
+  for (uint64_t i = 0; i < n; ++i) {
+    const QDate d = from.addDays(static_cast<int64_t>(Next(&seed) % static_cast<uint64_t>(days)));
+    const uint64_t cents = Next(&seed) % 200000 + 100;
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", d.year(), d.month(), d.day());
+    std::memcpy(&rec[h.fields[0].offset], text, 8);
+    std::snprintf(text, sizeof text, "%10.2f", static_cast<double>(cents) / 100.0);
+    std::memcpy(&rec[h.fields[1].offset], text, 10);
+    std::snprintf(text, sizeof text, "%08llu", static_cast<unsigned long long>(10000 + i));
+    std::memcpy(&rec[h.fields[2].offset], text, 8);
+    ThrowIfFailed(w->Add(rec.data()));
+  }
+  ThrowIfFailed(w->Finish());
+  StepOutcome out;
+  out.rows = n;
+  return out;
+}
+
+StepOutcome BulkSteps::Archive(const QDate& from, const QDate& through) const {
+  Session s(dir_);
+  long marked = 0;
+  ThrowIfFailed(MarkArchive(s.store, true, from, through, &marked));
+  StepOutcome out;
+  out.rows = static_cast<uint64_t>(marked);
+  return out;
+}
+
+StepOutcome BulkSteps::RateChange(int account, const QDate& from, const QDate& through) const {
+  Session s(dir_);
+  s.store.OpenExpenseAccounts();
+  s.store.OpenExpenses();
+  long changed = 0;
+  const Status st = ApplyRateChange(s.store, {account, from, through, 0.30, 0.35}, &changed);
+  s.store.CloseAll();
+  ThrowIfFailed(st);
+  StepOutcome out;
+  out.rows = static_cast<uint64_t>(changed);
+  return out;
+}
+
+StepOutcome BulkSteps::ImportPayments(const std::string& payment_file, int account, int folder,
+                                      const QDate& from, const QDate& through) const {
+  Session s(dir_);
+  s.store.OpenIncomes();
+  s.store.OpenFolders();
+  s.store.OpenIncomeAccounts();
+  PaymentImportResult r;
+  const Status st =
+      kpr::ImportPayments(s.store, {payment_file, from, through, account, folder}, &r);
+  s.store.CloseAll();
+  ThrowIfFailed(st);
+  StepOutcome out;
+  out.rows = static_cast<uint64_t>(r.imported);
+  out.checksum = static_cast<uint64_t>(r.removed);
+  return out;
+}
+
+StepOutcome BulkSteps::Undo() const {
+  Session s(dir_);
+  long restored = 0;
+  ThrowIfFailed(UndoLastBulkChange(s.store, &restored));
+  StepOutcome out;
+  out.rows = static_cast<uint64_t>(restored);
+  return out;
+}
+
+StepOutcome BulkSteps::CopyFloor(const std::vector<std::string>& tables,
+                                 const std::string& into) const {
+  const auto start = std::chrono::steady_clock::now();
+  StepOutcome out;
+  std::vector<std::string> copies;
+  for (const std::string& t : tables) {
+    copies.push_back(into + "/" + t + ".copy");
+    out.rows += CopyFile(TablePath(dir_, t), copies.back());
+  }
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (const std::string& c : copies) ::unlink(c.c_str());
+  return out;
+}
+
+StepOutcome BulkSteps::Fingerprint(const std::vector<std::string>& tables) const {
+  StepOutcome out;
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const std::string& name : tables) {
+    std::unique_ptr<DbfTable> t;
+    ThrowIfFailed(DbfTable::Open(FileSystem::Default(), TablePath(dir_, name), false, &t));
+    const size_t len = t->record_length();
+    ThrowIfFailed(t->Scan([&](uint32_t recno, const char* rec) {
+      if (rec[0] == '*') return true;
+      for (int i = 0; i < 4; ++i) {
+        h ^= (recno >> (8 * i)) & 0xFF;
+        h *= 0x100000001b3ULL;
+      }
+      for (size_t i = 0; i < len; ++i) {
+        h ^= static_cast<unsigned char>(rec[i]);
+        h *= 0x100000001b3ULL;
+      }
+      ++out.rows;
+      return true;
+    }));
+  }
+  out.checksum = h;
+  return out;
+}
+
+std::string BulkSteps::Check() const {
+  std::string lines;
+  for (const std::string& problem : CheckDataDirectory(dir_)) lines += problem + "\n";
+  return lines;
+}
+
+}  // namespace kpr::bench
