@@ -1,5 +1,6 @@
 #include "bulk/archive_change.h"
 
+#include <string>
 #include <vector>
 
 #include "bulk/bulk_steps.h"
@@ -8,12 +9,13 @@ namespace kpr {
 namespace {
 
 // One table's records in the range whose flag is not yet the mark, found
-// by a scan in record order and remembered.
+// by a scan in record order and remembered, with their marked bytes.
 struct Marking {
   RecordTable table;
   int date_field;
   int archive_field;
   std::vector<uint32_t> recnos;
+  std::string images;
 };
 
 }  // namespace
@@ -30,8 +32,8 @@ Status MarkArchive(DataStore& store, bool archive, const QDate& from, const QDat
   ui.ShowProgress(true, "Archiving Data");
   const int first = DateNumber(from), last = DateNumber(through);
   ChangeJournal journal(store, archive ? "Archive" : "De-archive");
-  Marking tables[] = {{store.expenses(), store.exp_f.ExpDate, store.exp_f.Archive, {}},
-                      {store.incomes(), store.inc_f.IncDate, store.inc_f.Archive, {}}};
+  Marking tables[] = {{store.expenses(), store.exp_f.ExpDate, store.exp_f.Archive, {}, {}},
+                      {store.incomes(), store.inc_f.IncDate, store.inc_f.Archive, {}, {}}};
   Status s;
   long in_range = 0;
   for (Marking& m : tables) {
@@ -46,22 +48,23 @@ Status MarkArchive(DataStore& store, bool archive, const QDate& from, const QDat
       if (is_archived == archive && flag != ' ') return;
       if (s.ok()) s = journal.Remember(m.table, r);
       m.recnos.push_back(r.recno());
+      // The flag as a logical field is assigned: its mark, then blanks.
+      const std::string_view field = r.Raw(m.archive_field);
+      const size_t at = m.images.size() + static_cast<size_t>(field.data() - r.bytes());
+      m.images.append(r.bytes(), m.table.RecordLength());
+      m.images.replace(at, field.size(), field.size(), ' ');
+      m.images[at] = archive ? 'T' : 'F';
     });
   }
   ui.SetProgress(10);
   const long total = journal.remembered();
   if (s.ok() && total > 0) s = journal.Seal();
-  long done = 0;
-  int shown = 10;
+  // Each table in record order, in large pieces.
   for (Marking& m : tables) {
-    for (size_t i = 0; s.ok() && i < m.recnos.size(); ++i) {
-      s = GoTo(store, m.table, m.recnos[i]);
-      if (s.ok()) s = m.table.SetLogical(m.archive_field, archive);
-      if (s.ok()) s = m.table.Flush();
-      if (!s.ok()) s = Abandon(journal, store, s);
-      const int step = 10 + static_cast<int>(++done * 90 / total);
-      if (step != shown) ui.SetProgress(shown = step);
-    }
+    if (!s.ok() || m.recnos.empty()) continue;
+    s = journal.Write(m.table, m.recnos, m.images);
+    if (!s.ok()) s = Abandon(journal, store, s);
+    ui.SetProgress(&m == &tables[0] ? 50 : 95);
   }
   if (s.ok() && total > 0) {
     s = journal.Finish();

@@ -6,6 +6,7 @@
 #include "bulk/bulk_steps.h"
 #include "data/payment_table.h"
 #include "text/conversion_error.h"
+#include "text/clock.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -15,7 +16,7 @@ namespace {
 // out before anything is written: the century window may refuse a date).
 struct Incoming {
   const Payment* payment;
-  QDateTime date;
+  std::string ymd;
 };
 
 }  // namespace
@@ -47,11 +48,12 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   RecordTable incomes = store.incomes();
   const int amount_field = store.inc_f.IncAmt;
   std::vector<Incoming> incoming;
+  const int this_year = Clock::Today().year();
   for (const Payment& p : payments.payments) {
     if (p.date < request.from || p.date > request.through) continue;
-    Incoming in{&p, Midnight(p.date)};
+    Incoming in{&p, {}};
     try {
-      DateToYmd(in.date);
+      in.ymd = DateToYmd(p.date, this_year).toStdString();
     } catch (const ConversionError& e) {
       return Status::InvalidArgument(request.payment_file + " record " + std::to_string(p.recno) +
                                      ": " + e.message().toStdString());
@@ -61,7 +63,19 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
                                      ": the amount " + p.amount.ToText("%9.2f").trimmed().toStdString() +
                                      " does not fit INC5's IncAmt field; nothing was imported");
     }
-    incoming.push_back(in);
+    incoming.push_back(std::move(in));
+  }
+  // The new records, composed as the income form would store them.
+  std::string appended, image;
+  appended.reserve(incoming.size() * incomes.RecordLength());
+  for (const Incoming& in : incoming) {
+    const Payment& p = *in.payment;
+    store.Income = IncomeRecord{request.account, QDateTime(), "Payment on Invoice #" + p.invoice,
+                                p.amount, request.folder, /*IncImp=*/true, /*Archive=*/false};
+    Status s = store.IncomeImage(in.ymd, &image);
+    store.engine().ClearError();
+    KPR_RETURN_IF_ERROR(s);
+    appended += image;
   }
 
   UiServices& ui = store.ui();
@@ -72,6 +86,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   const int first = DateNumber(request.from), last = DateNumber(request.through);
   const int imp = store.inc_f.IncImp, date_field = store.inc_f.IncDate;
   std::vector<uint32_t> removing;
+  std::string removed;  // their bytes marked deleted
   Status s;
   incomes.ScanLive([&](const ScannedRecord& r) {
     const char flag = r.Raw(imp)[0];
@@ -80,6 +95,8 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     if (date < first || date > last) return;
     if (s.ok()) s = journal.Remember(incomes, r);
     removing.push_back(r.recno());
+    removed.append(r.bytes(), incomes.RecordLength());
+    removed[removed.size() - incomes.RecordLength()] = '*';
   });
   if (s.ok()) s = journal.WillAppend(incomes);
   if (!s.ok() || (removing.empty() && incoming.empty())) {
@@ -87,31 +104,16 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     return s;
   }
   s = journal.Seal();
-  const size_t steps = removing.size() + incoming.size();
-  size_t done = 0;
-  int shown = 0;
-  auto step = [&] {
-    const int at = static_cast<int>(++done * 100 / steps);
-    if (at != shown) ui.SetProgress(shown = at);
-  };
-  for (size_t i = 0; s.ok() && i < removing.size(); ++i) {
-    s = GoTo(store, incomes, removing[i]);
-    if (s.ok()) s = incomes.Delete();
-    if (s.ok()) s = incomes.Flush();
-    step();
+  if (!s.ok()) {
+    ui.ShowProgress(false, "");
+    return s;
   }
-  for (size_t i = 0; s.ok() && i < incoming.size(); ++i) {
-    const Payment& p = *incoming[i].payment;
-    s = incomes.AppendBlank();
-    if (s.ok()) {
-      store.Income = IncomeRecord{request.account, incoming[i].date, "Payment on Invoice #" + p.invoice,
-                                  p.amount, request.folder, /*IncImp=*/true, /*Archive=*/false};
-      s = store.StoreIncome();
-      store.engine().ClearError();
-    }
-    if (s.ok()) s = incomes.Flush();
-    step();
-  }
+  // In record order, in large pieces: the earlier import's records marked
+  // deleted, then the new ones appended.
+  if (!removing.empty()) s = journal.Write(incomes, removing, removed);
+  ui.SetProgress(40);
+  if (s.ok() && !incoming.empty()) s = journal.Append(incomes, appended);
+  ui.SetProgress(80);
   if (s.ok()) s = journal.Finish();
   if (!s.ok()) {
     Abandon(journal, store, s);

@@ -81,6 +81,13 @@ struct JournalTable {
   std::string images;            // before-images, in the order of recnos
   std::vector<uint64_t> after;   // hashes: images, then appended records
   std::vector<bool> seen;        // by record number, while remembering
+  // While the change writes: the hashes of what ChangeJournal::Write and
+  // Append wrote, so that Finish need not read the records again.
+  std::vector<uint32_t> slot;    // by record number: its place in recnos
+  std::vector<uint64_t> written;  // by place in recnos
+  std::vector<bool> known;        // by place in recnos
+  std::vector<uint64_t> appended;  // records appended, in order
+  bool appended_known = true;
   std::string image(size_t i) const {
     return images.substr(i * record_length, record_length);
   }
@@ -282,14 +289,50 @@ Status GoTo(Engine& engine, Table* t, uint32_t recno) {
   return Status::Corruption(t->file_name() + ": record " + std::to_string(recno) + " is gone");
 }
 
-// The journal's tables opened for writing by the store's engine.
-Status OpenTables(Engine& engine, const Contents& c, std::vector<Table*>* out) {
+// The record count a table's header holds, and the whole records its file
+// holds; false when they cannot be read.
+bool Counts(FileSystem* fs, const std::string& path, uint32_t* stored, uint64_t* in_file) {
+  std::unique_ptr<File> f;
+  char h[12];
+  uint64_t size = 0;
+  if (!fs->Open(path, OpenMode::kReadOnly, &f).ok() || !f->Size(&size).ok() ||
+      !ReadExact(f.get(), 0, sizeof h, h).ok()) {
+    return false;
+  }
+  *stored = DecodeFixed32(h + 4);
+  const uint64_t header = DecodeFixed16(h + 8), length = DecodeFixed16(h + 10);
+  if (length == 0) return false;
+  *in_file = size > header ? (size - header) / length : 0;
+  return true;
+}
+
+// The journal's tables opened for writing by the store's engine. With
+// mend_appends, a table that a batch append of the change left with its
+// count out of step with its records (every record of before the change
+// still there, only appended ones past the count or a count raised part
+// way) is recounted first: the appended records are then marked deleted
+// like any other.
+Status OpenTables(Engine& engine, const Contents& c, bool mend_appends, std::vector<Table*>* out) {
   out->clear();
   Status s;
   for (const auto& jt : c.tables) {
     Table* t = engine.Open(jt.name);
+    if (t != nullptr && mend_appends && !t->dbf()->damage().empty()) {
+      const std::string path = t->path();
+      uint32_t stored = 0;
+      uint64_t in_file = 0;
+      engine.Close(t);
+      engine.ClearError();
+      t = nullptr;
+      std::string done;
+      if (Counts(engine.fs(), path, &stored, &in_file) && stored >= jt.count_before &&
+          in_file >= jt.count_before) {
+        s = DbfTable::Recount(engine.fs(), path, &done);
+      }
+      if (s.ok()) t = engine.Open(jt.name);
+    }
     if (t == nullptr) {
-      s = Status::IOError(engine.error_message());
+      if (s.ok()) s = Status::IOError(engine.error_message());
       engine.ClearError();
       break;
     }
@@ -345,22 +388,32 @@ Status PutBack(Engine& engine, const Contents& c, const std::vector<Table*>& tab
   for (size_t i = 0; i < c.tables.size(); ++i) {
     const JournalTable& jt = c.tables[i];
     Table* t = tables[i];
+    std::vector<uint32_t> recnos;
+    std::string images;
+    recnos.reserve(jt.recnos.size());
+    images.reserve(jt.images.size());
     for (size_t k : ByRecno(jt)) {
-      KPR_RETURN_IF_ERROR(GoTo(engine, t, jt.recnos[k]));
-      const std::string before = jt.image(k);
-      if (t->image() == before) continue;
-      t->RestoreImage(before);
-      KPR_RETURN_IF_ERROR(t->Flush());
+      recnos.push_back(jt.recnos[k]);
+      images.append(jt.images, k * jt.record_length, jt.record_length);
     }
+    KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
     // An append cut off before its count was written leaves a record past
     // the count: an appended record takes its place, to be deleted below.
-    if (RecordsInFile(engine.fs(), t) > t->RecCount()) KPR_RETURN_IF_ERROR(t->AppendBlank());
-    for (uint32_t r = jt.count_before + 1; r <= t->RecCount(); ++r) {
-      KPR_RETURN_IF_ERROR(GoTo(engine, t, r));
-      if (t->Deleted()) continue;
-      KPR_RETURN_IF_ERROR(t->Delete());
+    if (RecordsInFile(engine.fs(), t) > t->RecCount()) {
+      KPR_RETURN_IF_ERROR(t->AppendBlank());
       KPR_RETURN_IF_ERROR(t->Flush());
     }
+    recnos.clear();
+    images.clear();
+    std::string rec(jt.record_length, ' ');
+    for (uint32_t r = jt.count_before + 1; r <= t->RecCount(); ++r) {
+      KPR_RETURN_IF_ERROR(t->dbf()->Read(r, rec.data()));
+      if (rec[0] == '*') continue;
+      rec[0] = '*';
+      recnos.push_back(r);
+      images += rec;
+    }
+    KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
     KPR_RETURN_IF_ERROR(t->Flush());
     KPR_RETURN_IF_ERROR(t->dbf()->Sync());
   }
@@ -377,7 +430,7 @@ Status RemoveJournal(FileSystem* fs, const std::string& path) {
 Status PutBackAndRetire(DataStore& store, const Contents& c) {
   Engine& engine = store.engine();
   std::vector<Table*> tables;
-  KPR_RETURN_IF_ERROR(OpenTables(engine, c, &tables));
+  KPR_RETURN_IF_ERROR(OpenTables(engine, c, /*mend_appends=*/true, &tables));
   Status s = PutBack(engine, c, tables);
   Status closed = CloseTables(engine, tables);
   if (s.ok()) s = closed;
@@ -398,10 +451,15 @@ struct ChangeJournal::Impl {
   Impl(DataStore& s, QString n) : store(s) { contents.name = std::move(n); }
   enum class Stage { kRemembering, kSealed, kFinished, kRolledBack };
 
-  JournalTable* Entry(Table* t) {
+  JournalTable* Find(Table* t) {
     for (auto& jt : contents.tables) {
       if (jt.name == t->name()) return &jt;
     }
+    return nullptr;
+  }
+
+  JournalTable* Entry(Table* t) {
+    if (JournalTable* jt = Find(t)) return jt;
     JournalTable jt;
     jt.name = t->name();
     jt.record_length = t->dbf()->record_length();
@@ -463,6 +521,63 @@ Status ChangeJournal::WillAppend(RecordTable& table) {
     return Status::InvalidArgument("change journal: a table noted after sealing");
   }
   impl_->Entry(table.table_);
+  return Status::OK();
+}
+
+Status ChangeJournal::Write(RecordTable& table, const std::vector<uint32_t>& recnos,
+                           std::string_view images) {
+  Impl& m = *impl_;
+  Table* t = table.table_;
+  if (m.stage != Impl::Stage::kSealed) {
+    return Status::InvalidArgument("change journal: records written before sealing");
+  }
+  JournalTable* jt = m.Find(t);
+  const size_t len = t->dbf()->record_length();
+  if (jt == nullptr || images.size() != recnos.size() * len) {
+    return Status::InvalidArgument(t->file_name() + ": records written that were not remembered");
+  }
+  if (jt->slot.empty()) {
+    jt->slot.assign(static_cast<size_t>(jt->count_before) + 1, UINT32_MAX);
+    for (size_t k = 0; k < jt->recnos.size(); ++k) jt->slot[jt->recnos[k]] = static_cast<uint32_t>(k);
+    jt->written.assign(jt->recnos.size(), 0);
+    jt->known.assign(jt->recnos.size(), false);
+  }
+  for (uint32_t r : recnos) {
+    if (r > jt->count_before || jt->slot[r] == UINT32_MAX) {
+      return Status::InvalidArgument(t->file_name() + " record " + std::to_string(r) +
+                                     " was not remembered before it was written");
+    }
+  }
+  KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
+  for (size_t i = 0; i < recnos.size(); ++i) {
+    const uint32_t k = jt->slot[recnos[i]];
+    Fnv f;
+    f.Add(images.data() + i * len, len);
+    jt->written[k] = f.h;
+    jt->known[k] = true;
+  }
+  return Status::OK();
+}
+
+Status ChangeJournal::Append(RecordTable& table, std::string_view images) {
+  Impl& m = *impl_;
+  Table* t = table.table_;
+  if (m.stage != Impl::Stage::kSealed) {
+    return Status::InvalidArgument("change journal: records appended before sealing");
+  }
+  JournalTable* jt = m.Find(t);
+  if (jt == nullptr) return Status::InvalidArgument(t->file_name() + ": appended to without WillAppend");
+  uint32_t first = 0;
+  KPR_RETURN_IF_ERROR(t->AppendRecords(images, &first));
+  const size_t len = t->dbf()->record_length();
+  // Hashes stand only for records that follow each other from the count
+  // before the change; otherwise Finish reads them.
+  if (first != jt->count_before + 1 + jt->appended.size()) jt->appended_known = false;
+  for (size_t i = 0; i < images.size() / len; ++i) {
+    Fnv f;
+    f.Add(images.data() + i * len, len);
+    jt->appended.push_back(f.h);
+  }
   return Status::OK();
 }
 
@@ -546,14 +661,25 @@ Status ChangeJournal::Finish() {
     KPR_RETURN_IF_ERROR(t->Flush());
     KPR_RETURN_IF_ERROR(t->dbf()->Sync());
     jt.count_after = t->RecCount();
+    // What Write and Append wrote is hashed already; anything else is read.
     jt.after.assign(jt.recnos.size(), 0);
     for (size_t k : ByRecno(jt)) {
+      if (k < jt.known.size() && jt.known[k]) {
+        jt.after[k] = jt.written[k];
+        continue;
+      }
       KPR_RETURN_IF_ERROR(GoTo(engine, t, jt.recnos[k]));
       jt.after[k] = Hash(t->image());
     }
+    const bool appended_known = jt.appended_known && jt.count_after >= jt.count_before &&
+                                jt.appended.size() == jt.count_after - jt.count_before;
     for (uint32_t r = jt.count_before + 1; r <= jt.count_after; ++r) {
-      KPR_RETURN_IF_ERROR(GoTo(engine, t, r));
-      jt.after.push_back(Hash(t->image()));
+      if (appended_known) {
+        jt.after.push_back(jt.appended[r - jt.count_before - 1]);
+      } else {
+        KPR_RETURN_IF_ERROR(GoTo(engine, t, r));
+        jt.after.push_back(Hash(t->image()));
+      }
       ++c.appended;
     }
   }
@@ -664,7 +790,7 @@ Status UndoJournal(DataStore& store, long* restored) {
                                    " did not finish; it is rolled back when the program starts");
   }
   std::vector<Table*> tables;
-  KPR_RETURN_IF_ERROR(OpenTables(engine, c, &tables));
+  KPR_RETURN_IF_ERROR(OpenTables(engine, c, /*mend_appends=*/false, &tables));
   // Every touched record must still hold what the change wrote.
   const std::string name = c.name.toStdString();
   for (size_t i = 0; s.ok() && i < c.tables.size(); ++i) {
@@ -675,22 +801,39 @@ Status UndoJournal(DataStore& store, long* restored) {
                                   name + "; it can no longer be undone");
       break;
     }
-    for (size_t k : ByRecno(jt)) {
-      s = GoTo(engine, t, jt.recnos[k]);
-      if (s.ok() && Hash(t->image()) != jt.after[k]) {
-        s = Status::InvalidArgument(t->file_name() + " record " + std::to_string(jt.recnos[k]) +
-                                    " no longer holds what the " + name +
-                                    " wrote; nothing was undone");
-      }
-      if (!s.ok()) break;
+    // One pass in record order over the records the change wrote.
+    struct Expected {
+      uint32_t recno;
+      uint64_t hash;
+    };
+    std::vector<Expected> expected;
+    expected.reserve(jt.after.size());
+    for (size_t k : ByRecno(jt)) expected.push_back({jt.recnos[k], jt.after[k]});
+    for (uint32_t r = jt.count_before + 1; r <= jt.count_after; ++r) {
+      expected.push_back({r, jt.after[jt.recnos.size() + (r - jt.count_before - 1)]});
     }
-    for (uint32_t r = jt.count_before + 1; s.ok() && r <= jt.count_after; ++r) {
-      s = GoTo(engine, t, r);
-      if (s.ok() && Hash(t->image()) != jt.after[jt.recnos.size() + (r - jt.count_before - 1)]) {
-        s = Status::InvalidArgument(t->file_name() + " record " + std::to_string(r) +
-                                    " no longer holds what the " + name +
-                                    " wrote; nothing was undone");
+    size_t next = 0;
+    uint32_t changed = 0;
+    s = t->ScanRecords([&](uint32_t recno, const char* rec) {
+      if (next < expected.size() && expected[next].recno == recno) {
+        Fnv f;
+        f.Add(rec, jt.record_length);
+        if (f.h != expected[next].hash) {
+          changed = recno;
+          return false;
+        }
+        ++next;
       }
+      return next < expected.size();
+    });
+    if (s.ok() && changed != 0) {
+      s = Status::InvalidArgument(t->file_name() + " record " + std::to_string(changed) +
+                                  " no longer holds what the " + name +
+                                  " wrote; nothing was undone");
+    }
+    if (s.ok() && next < expected.size()) {
+      s = Status::Corruption(t->file_name() + ": record " + std::to_string(expected[next].recno) +
+                             " is gone");
     }
   }
   if (s.ok()) s = WriteState(fs, path, kUndoing);

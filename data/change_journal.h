@@ -5,7 +5,8 @@
 // until a record is changed by hand.
 //
 // Use: Begin, Remember each record the change will touch, Seal (writes and
-// syncs), apply the change, Finish (syncs the tables, marks the journal
+// syncs), apply the change (through Write and Append for many records, or
+// record by record), Finish (syncs the tables, marks the journal
 // finished). Abandoning a sealed journal without Finish rolls the change
 // back at once.
 #pragma once
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/record_table.h"
@@ -47,6 +49,16 @@ class ChangeJournal {
   Status WillAppend(RecordTable& table);
   // Records remembered so far.
   long remembered() const;
+
+  // After Seal, many records at once (RecordTable::WriteRecords): recnos
+  // ascending, each remembered; images their new bytes in that order. The
+  // hashes the undo checks are taken from these bytes, so Finish need not
+  // read the records again.
+  Status Write(RecordTable& table, const std::vector<uint32_t>& recnos, std::string_view images);
+  // After Seal, whole records appended to a table noted by WillAppend
+  // (RecordTable::AppendRecords). A crash part-way may leave records past
+  // the table's count; the rollback recounts and deletes them.
+  Status Append(RecordTable& table, std::string_view images);
   // Writes the journal and forces it to disk. Nothing may change before.
   // Refused while the journal of a change that did not finish waits for
   // its rollback.

@@ -337,7 +337,15 @@ Status DataStore::Finish(Table* table, const std::string& before, Status s) {
 
 Status DataStore::StoreIncome() {
   EndUndo(*this);
-  const std::string date = Utf8(DateToYmd(Income.IncDate));  // may throw: nothing assigned yet
+  return AssignIncome(Utf8(DateToYmd(Income.IncDate)));  // may throw: nothing assigned yet
+}
+
+Status DataStore::IncomeImage(const std::string& ymd, std::string* image) {
+  image->assign(inc5->dbf()->record_length(), ' ');
+  return inc5->Compose(image, [&] { return AssignIncome(ymd); });
+}
+
+Status DataStore::AssignIncome(const std::string& date) {
   Table* t = inc5;
   const std::string before = t->image();
   Status s = t->SetLong(inc_f.IncAcc, Income.IncAcc);

@@ -96,6 +96,11 @@ class DataStore {
   // (a number too wide for its field) changes nothing in the record and is
   // returned, and also left in the engine's error code.
   Status StoreIncome();
+  // The income record buffer, dated `ymd` (its yyyymmdd text) rather than
+  // by its IncDate, composed into the bytes of a new INC5 record (*image
+  // starts blank) for ChangeJournal::Append; the same checks as
+  // StoreIncome. REQUIRES: INC5 open.
+  Status IncomeImage(const std::string& ymd, std::string* image);
   Status StoreExpense();
   Status StoreExpenseAccount();
   Status StoreIncomeAccount();
@@ -171,6 +176,7 @@ class DataStore {
   void First(Table* table, Tag* tag, const QString& index_file);
   bool GroupListsEveryTag(const TableIndexes& ix);
   Status Finish(Table* table, const std::string& before, Status s);
+  Status AssignIncome(const std::string& ymd);
 
   Engine engine_;
   UiServices* ui_;

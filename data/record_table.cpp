@@ -50,6 +50,7 @@ Position RecordTable::SeekNumber(int64_t number) {
 
 uint32_t RecordTable::RecNo() const { return table_->RecNo(); }
 uint32_t RecordTable::RecCount() const { return table_->RecCount(); }
+size_t RecordTable::RecordLength() const { return table_->dbf()->record_length(); }
 bool RecordTable::Deleted() const { return table_->Deleted(); }
 
 void RecordTable::EndsUndo() {

@@ -72,6 +72,8 @@ class RecordTable {
 
   uint32_t RecNo() const;
   uint32_t RecCount() const;
+  // Bytes per record, deletion mark included.
+  size_t RecordLength() const;
   bool Deleted() const;
 
   // Marks the current record deleted (the caller sets PackPending).

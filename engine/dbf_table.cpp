@@ -1,5 +1,7 @@
 #include "engine/dbf_table.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -175,6 +177,75 @@ Status DbfTable::Append(const char* src, uint32_t* recno) {
   }
   *recno = n;
   return Status::OK();
+}
+
+namespace {
+
+constexpr uint64_t kNeighbourGap = 4096;   // bytes of unchanged records rewritten
+constexpr uint64_t kPieceBytes = 1u << 20;  // bytes per write
+
+}  // namespace
+
+Status DbfTable::WriteMany(const std::vector<uint32_t>& recnos, const char* src,
+                           const std::function<void(size_t, const char*)>& before) {
+  if (!damage_.empty()) return Status::Corruption(damage_ + " (nothing was written)");
+  if (!writable_) return Status::IOError(path() + ": the table is open for reading only");
+  const uint64_t len = header_.record_length;
+  for (size_t i = 0; i < recnos.size(); ++i) {
+    if (recnos[i] < 1 || recnos[i] > header_.record_count || (i > 0 && recnos[i] <= recnos[i - 1])) {
+      return Status::InvalidArgument(path() + ": record numbers to write must ascend within the "
+                                              "table (record " + std::to_string(recnos[i]) + ")");
+    }
+  }
+  std::string piece;
+  for (size_t first = 0; first < recnos.size();) {
+    // The piece: from recnos[first] to recnos[last - 1].
+    size_t last = first + 1;
+    while (last < recnos.size() &&
+           (recnos[last] - recnos[last - 1] - 1) * len <= kNeighbourGap &&
+           (recnos[last] - recnos[first] + 1) * len <= kPieceBytes) {
+      ++last;
+    }
+    const uint64_t start = RecordOffset(recnos[first]);
+    piece.resize((recnos[last - 1] - recnos[first] + 1) * len);
+    KPR_RETURN_IF_ERROR(ReadExact(file_.get(), start, piece.size(), piece.data()));
+    for (size_t i = first; i < last; ++i) {
+      char* at = piece.data() + (recnos[i] - recnos[first]) * len;
+      before(i, at);
+      std::memcpy(at, src + i * len, len);
+    }
+    modified_ = true;
+    KPR_RETURN_IF_ERROR(cache_->Write(start, piece.data(), piece.size()));
+    first = last;
+  }
+  return Status::OK();
+}
+
+Status DbfTable::AppendMany(const char* src, uint32_t n, uint32_t* first) {
+  if (!damage_.empty()) return Status::Corruption(damage_ + " (nothing was written)");
+  if (!writable_) return Status::IOError(path() + ": the table is open for reading only");
+  if (n == 0) {
+    *first = header_.record_count + 1;
+    return Status::OK();
+  }
+  if (UINT32_MAX - header_.record_count < n) return Status::IOError(path() + ": table is full");
+  const uint64_t len = header_.record_length;
+  const uint32_t per_piece = static_cast<uint32_t>(std::max<uint64_t>(1, kPieceBytes / len));
+  modified_ = true;
+  std::string piece;
+  for (uint32_t done = 0; done < n;) {
+    const uint32_t k = std::min(per_piece, n - done);
+    piece.assign(src + done * len, k * len);
+    if (done + k == n) piece.push_back(0x1A);
+    KPR_RETURN_IF_ERROR(cache_->Write(RecordOffset(header_.record_count + 1 + done), piece.data(),
+                                      piece.size()));
+    done += k;
+  }
+  *first = header_.record_count + 1;
+  header_.record_count += n;
+  Status s = WriteCount();
+  if (!s.ok()) header_.record_count -= n;
+  return s;
 }
 
 // Writes only the bytes of the count that change, the most significant

@@ -63,6 +63,21 @@ class DbfTable {
   // Appends a record and raises the count; *recno receives its number.
   Status Append(const char* src, uint32_t* recno);
 
+  // Replaces many records: recnos ascending, each once (1 <= recno <=
+  // record_count()); src holds their new bytes in that order. Neighbours a
+  // page or less apart go out in one write of up to about a megabyte, the
+  // records between them rewritten with the bytes they hold (the system
+  // writes that page back whole anyway). before(i, bytes) is given each
+  // record's bytes as they were, just before its write.
+  Status WriteMany(const std::vector<uint32_t>& recnos, const char* src,
+                   const std::function<void(size_t i, const char* old)>& before);
+  // Appends n records in large writes, then raises the count once; *first
+  // receives the number of the first. Unlike Append, a crash or a failed
+  // write part-way may leave several whole records past the count, which
+  // Open then reports as damage: only for a caller that can mend that
+  // (the change journal recounts and marks them deleted).
+  Status AppendMany(const char* src, uint32_t n, uint32_t* first);
+
   // Calls fn for every record in record order, reading in large chunks.
   // Stops early when fn returns false.
   Status Scan(const std::function<bool(uint32_t recno, const char* record)>& fn);

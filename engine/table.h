@@ -120,6 +120,30 @@ class Table {
   Status SetDouble(int field, double value);
   Status SetLogical(int field, bool value);
 
+  // Many records at once, for changes that touch thousands: the records
+  // are written in record order in large pieces (DbfTable::WriteMany,
+  // AppendMany), and each open tag is brought up to date once at the end:
+  // the keys that changed are removed and inserted in key order, or the
+  // tag is rebuilt when that is cheaper (a large share of the table). A
+  // record whose keys and deletion mark stay as they were costs its tags
+  // nothing. A pending change of the current record is written first; the
+  // table is left at end of file. A failed write leaves the tags untrusted
+  // until the next open rebuilds them, as any failed write does.
+  //
+  // WriteRecords: recnos ascending, each once; images holds their new bytes
+  // (record_length() apiece) in that order.
+  Status WriteRecords(const std::vector<uint32_t>& recnos, std::string_view images);
+  // AppendRecords: images holds whole records; *first receives the number
+  // of the first appended. See DbfTable::AppendMany for what a crash
+  // part-way leaves.
+  Status AppendRecords(std::string_view images, uint32_t* first);
+  // Makes the assignments of `assign` (SetText and the like, on this table)
+  // to *image (record_length() bytes) instead of the current record: for
+  // composing the records of AppendRecords with the checks of every
+  // assignment. A pending change of the current record is written first;
+  // the table is left at end of file.
+  Status Compose(std::string* image, const std::function<Status()>& assign);
+
   // Removes the records marked deleted (Pack) or all records (Zap): a new
   // file is written and swapped in, then every open tag is rebuilt.
   Status Pack();
@@ -168,6 +192,8 @@ class Table {
   Status SyncForStamp();
   Status WriteGroup();
   std::string TagKey(const Tag& tag, const std::string& record) const;
+  class KeyChanges;
+  Status ApplyKeyChanges(KeyChanges& changes);
   bool InTag(const Tag& tag, const std::string& record) const;
 
   Engine* engine_;

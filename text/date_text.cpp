@@ -29,10 +29,11 @@ int ReadInteger(const QString& part) {
 
 }  // namespace
 
-QDateTime CenturyWindow(const QDateTime& date) {
-  if (!date.isValid()) return date;
-  const int base = Clock::Today().year() - 40;
-  const QDate d = date.date();
+namespace {
+
+// The date moved by a hundred years into [this_year - 40, this_year + 60).
+QDate Windowed(const QDate& d, int this_year) {
+  const int base = this_year - 40;
   int year = d.year();
   if (year < base) {
     year += 100;
@@ -42,16 +43,31 @@ QDateTime CenturyWindow(const QDateTime& date) {
   if (!QDate::isValid(year, d.month(), d.day())) {
     throw ConversionError(QStringLiteral("Invalid argument to date encode"));
   }
-  return AtMidnight(QDate(year, d.month(), d.day()));
+  return QDate(year, d.month(), d.day());
 }
 
-QString DateToYmd(const QDateTime& date) {
-  if (!date.isValid()) return QString(8, u' ');
-  const QDate d = CenturyWindow(date).date();
+QString Ymd(const QDate& d) {
   return QStringLiteral("%1%2%3")
       .arg(d.year(), 4, 10, QChar(u'0'))
       .arg(d.month(), 2, 10, QChar(u'0'))
       .arg(d.day(), 2, 10, QChar(u'0'));
+}
+
+}  // namespace
+
+QDateTime CenturyWindow(const QDateTime& date) {
+  if (!date.isValid()) return date;
+  return AtMidnight(Windowed(date.date(), Clock::Today().year()));
+}
+
+QString DateToYmd(const QDateTime& date) {
+  if (!date.isValid()) return QString(8, u' ');
+  return Ymd(Windowed(date.date(), Clock::Today().year()));
+}
+
+QString DateToYmd(const QDate& date, int this_year) {
+  if (!date.isValid()) return QString(8, u' ');
+  return Ymd(Windowed(date, this_year));
 }
 
 QDateTime YmdToDate(const QString& text) {
