@@ -57,6 +57,7 @@ DriveDirChooser::DriveDirChooser(UiServices& ui, QWidget* parent) : QDialog(pare
   auto* dir_label = new QLabel("D&irectories:", this);
   dir_label->setBuddy(dirs_);
   auto* file_label = new QLabel("Files:", this);
+  file_label->setBuddy(files_);
   auto* lists = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   left->addWidget(dir_label);

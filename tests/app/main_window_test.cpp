@@ -285,14 +285,9 @@ TEST_F(MainWindowTest, AboutShowsOkOnlyAfterTheSplash) {
   EXPECT_FALSE(window_->about_box()->isVisible());
 }
 
-TEST_F(MainWindowTest, UnbuiltOperationsAreDisabledAndSaySo) {
+TEST_F(MainWindowTest, EveryOperationIsEnabled) {
   Start();
-  for (const char* name : {"BtnBackup", "BtnUpgrade"}) {
-    auto* b = Find<QToolButton>(name);
-    EXPECT_FALSE(b->isEnabled()) << name;
-    EXPECT_TRUE(b->toolTip().contains("Not available")) << name;
-  }
-  for (const char* name : {"BtnReIndex", "BtnPack", "BtnEraseData", "BtnFolders", "BtnAccountE",
+  for (const char* name : {"BtnBackup", "BtnRestore", "BtnUpgrade", "BtnReIndex", "BtnPack", "BtnEraseData", "BtnFolders", "BtnAccountE",
                            "BtnAccountI", "BtnIncome", "BtnExpense", "BtnImport", "BtnRateChange",
                            "BtnArchive", "BtnDeArchive"}) {
     EXPECT_TRUE(Find<QToolButton>(name)->isEnabled()) << name;

@@ -15,12 +15,12 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-struct Run {
+struct CommandRun {
   int status = -1;
   std::string err;
 };
 
-Run Kprdata(const std::string& args) {
+CommandRun Kprdata(const std::string& args) {
   TempDir tmp;
   const std::string cmd = testing::BinaryDir() + "/tools/kprdata " + args + " >/dev/null 2>" +
                           tmp.File("err");
@@ -37,7 +37,7 @@ TEST(KprdataMaintTest, BackupRestoreAndUpgradeOnTheProgramsCode) {
   ASSERT_EQ(Kprdata("create " + copy).status, 0);
   ASSERT_EQ(std::system(("mkdir " + save).c_str()), 0);
 
-  Run r = Kprdata("backup " + data + " " + save);
+  CommandRun r = Kprdata("backup " + data + " " + save);
   ASSERT_EQ(r.status, 0) << r.err;
   r = Kprdata("restore " + copy + " " + save);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -77,7 +77,7 @@ TEST(KprdataMaintTest, BadInputIsExitTwoAndChangesNothing) {
       {"backup " + data, "needs DIR and one directory"},
   };
   for (const Case& c : cases) {
-    const Run r = Kprdata(c.args);
+    const CommandRun r = Kprdata(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
   }
