@@ -325,9 +325,20 @@ Status OpenTables(Engine& engine, const Contents& c, bool mend_appends, std::vec
       engine.ClearError();
       t = nullptr;
       std::string done;
-      if (Counts(engine.fs(), path, &stored, &in_file) && stored >= jt.count_before &&
-          in_file >= jt.count_before) {
+      const bool counted = Counts(engine.fs(), path, &stored, &in_file);
+      if (counted && stored >= jt.count_before && in_file >= jt.count_before) {
         s = DbfTable::Recount(engine.fs(), path, &done);
+      } else if (counted) {
+        // Not what a batch append leaves: a recount could lose or take in
+        // records the change never wrote.
+        const std::string before = std::to_string(jt.count_before) + " records from before the " +
+                                    c.name.toStdString();
+        s = Status::Corruption(
+            path + ": the header counts " + std::to_string(stored) + " records and the file holds " +
+            std::to_string(in_file) + "; " +
+            (in_file < jt.count_before ? "of the " + before + " some are missing"
+                                       : "the header counts fewer than the " + before) +
+            ", so the table is not recounted and the change is not rolled back");
       }
       if (s.ok()) t = engine.Open(jt.name);
     }

@@ -1,5 +1,6 @@
 // The change journal on its own: what it refuses, what abandoning it does,
-// what ends the undo, and a journal damaged outside the program.
+// what ends the undo, a journal damaged outside the program, and the
+// rollback of a batch append cut short.
 #include "data/change_journal.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,10 @@
 
 #include <functional>
 
+#include "engine/coding.h"
 #include "tests/support/data_dir.h"
 #include "tests/support/table_helpers.h"
+#include "tools/data_check.h"
 
 namespace kpr {
 namespace {
@@ -155,6 +158,96 @@ TEST_F(ChangeJournalTest, ALinkPlantedAsTheTemporaryFileIsNeverWrittenThrough) {
   RenameFolders("X", /*finish=*/true);
   EXPECT_EQ(testing::ReadFileBytes(victim), "keep");
   EXPECT_TRUE(ReadJournal(*store_).has_value());
+}
+
+// A batch append the crash cut short: the records past the count, the
+// count as it was. The rollback recounts the table only when every record
+// of before the change is still in the file.
+TEST_F(ChangeJournalTest, BatchAppendCutShortIsRecountedOnlyWithEveryRecordOfBefore) {
+  struct Case {
+    const char* name;
+    // The FOLDER file as the change left it (its header and record
+    // lengths given) into the file the crash left.
+    std::function<void(std::string* file, size_t header, size_t length)> crash;
+    const char* refusal_says;  // nullptr: recounted and rolled back
+  };
+  const Case cases[] = {
+      {"AppendedRecordsPastTheCount", [](std::string*, size_t, size_t) {}, nullptr},
+      {"ARecordOfBeforeMissing",
+       [](std::string* file, size_t header, size_t length) { file->resize(header + 2 * length); },
+       "some are missing"},
+      {"CountBelowTheRecordsOfBefore",
+       [](std::string* file, size_t, size_t) { EncodeFixed32(file->data() + 4, 2); },
+       "counts fewer than the 3 records from before"},
+  };
+  const std::string dbf = Path("FOLDER.dbf");
+  const std::string pristine = testing::ReadFileBytes(dbf);
+  const size_t header = DecodeFixed16(pristine.data() + 8);
+  const size_t length = DecodeFixed16(pristine.data() + 10);
+  ASSERT_EQ(DecodeFixed32(pristine.data() + 4), 3u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFileBytes(dbf, pristine);
+    // The change: folder 2 renamed, four folders appended in one batch.
+    store_->OpenFolders();
+    RecordTable folders = store_->folders();
+    {
+      ChangeJournal journal(*store_, "Import");
+      ASSERT_EQ(folders.Go(2), Position::kOnRecord);
+      ASSERT_TRUE(journal.Remember(folders).ok());
+      ASSERT_TRUE(journal.WillAppend(folders).ok());
+      ASSERT_TRUE(journal.Seal().ok());
+      std::string renamed = pristine.substr(header + length, length);
+      renamed.replace(5, 7, "Renamed");
+      ASSERT_TRUE(journal.Write(folders, {2}, renamed).ok());
+      std::string appended;
+      for (int i = 0; i < 4; ++i) {
+        std::string rec(length, ' ');
+        rec.replace(1, 4, "  1" + std::to_string(i));
+        rec.replace(5, 8, "Appended");
+        appended += rec;
+      }
+      ASSERT_TRUE(journal.Append(folders, appended).ok());
+      ASSERT_TRUE(journal.Finish().ok());
+    }
+    store_->CloseAll();
+    // As the crash left it: the journal still writing, the count not yet
+    // raised over the appended records.
+    testing::PatchFile(Path(ChangeJournal::kFileName), 8, "U");
+    std::string file = testing::ReadFileBytes(dbf);
+    ASSERT_EQ(file.size(), header + 7 * length + 1);
+    EncodeFixed32(file.data() + 4, 3);
+    c.crash(&file, header, length);
+    testing::WriteFileBytes(dbf, file);
+
+    std::string what;
+    Status s = RecoverUnfinishedChange(*store_, &what);
+    if (c.refusal_says != nullptr) {
+      EXPECT_TRUE(s.IsCorruption()) << s.ToString();
+      EXPECT_NE(s.message().find(c.refusal_says), std::string::npos) << s.message();
+      EXPECT_NE(s.message().find("not recounted"), std::string::npos) << s.message();
+      // Nothing was changed, and the journal waits for a mended table.
+      EXPECT_EQ(testing::ReadFileBytes(dbf), file);
+      EXPECT_TRUE(ReadJournal(*store_).has_value());
+      std::remove(Path(ChangeJournal::kFileName).c_str());
+      continue;
+    }
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    EXPECT_NE(what.find("Import"), std::string::npos) << what;
+    EXPECT_FALSE(ReadJournal(*store_).has_value());
+    // Every record of before as it was, the four appended ones counted
+    // and deleted, and the directory passes the check.
+    const std::string after = testing::ReadFileBytes(dbf);
+    ASSERT_EQ(DecodeFixed32(after.data() + 4), 7u);
+    EXPECT_EQ(after.substr(header, 3 * length), pristine.substr(header, 3 * length));
+    for (size_t r = 3; r < 7; ++r) {
+      EXPECT_EQ(after[header + r * length], '*') << "record " << r + 1;
+      EXPECT_EQ(after.substr(header + r * length + 1, length - 1),
+                file.substr(header + r * length + 1, length - 1)) << "record " << r + 1;
+    }
+    EXPECT_EQ(Names(), kBefore);
+    EXPECT_EQ(CheckDataDirectory(dir_.path()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
