@@ -32,25 +32,39 @@ int ReadInteger(const QString& part) {
 namespace {
 
 // The date moved by a hundred years into [this_year - 40, this_year + 60).
+// (The parts are taken once: each of year(), month() and day() converts
+// the whole date, and the bulk changes convert a hundred thousand.)
 QDate Windowed(const QDate& d, int this_year) {
   const int base = this_year - 40;
-  int year = d.year();
+  int year = 0, month = 0, day = 0;
+  d.getDate(&year, &month, &day);
   if (year < base) {
     year += 100;
   } else if (year >= base + 100) {
     year -= 100;
   }
-  if (!QDate::isValid(year, d.month(), d.day())) {
+  if (!QDate::isValid(year, month, day)) {
     throw ConversionError(QStringLiteral("Invalid argument to date encode"));
   }
-  return QDate(year, d.month(), d.day());
+  return QDate(year, month, day);
 }
 
+// yyyymmdd, zero-padded; a year past 9999 or before 1 as QString::number
+// writes it.
 QString Ymd(const QDate& d) {
-  return QStringLiteral("%1%2%3")
-      .arg(d.year(), 4, 10, QChar(u'0'))
-      .arg(d.month(), 2, 10, QChar(u'0'))
-      .arg(d.day(), 2, 10, QChar(u'0'));
+  int year = 0, month = 0, day = 0;
+  d.getDate(&year, &month, &day);
+  if (year < 1 || year > 9999) {
+    return QStringLiteral("%1%2%3")
+        .arg(year, 4, 10, QChar(u'0'))
+        .arg(month, 2, 10, QChar(u'0'))
+        .arg(day, 2, 10, QChar(u'0'));
+  }
+  const char text[8] = {static_cast<char>('0' + year / 1000),     static_cast<char>('0' + year / 100 % 10),
+                        static_cast<char>('0' + year / 10 % 10),  static_cast<char>('0' + year % 10),
+                        static_cast<char>('0' + month / 10),      static_cast<char>('0' + month % 10),
+                        static_cast<char>('0' + day / 10),        static_cast<char>('0' + day % 10)};
+  return QString::fromLatin1(text, 8);
 }
 
 }  // namespace
