@@ -123,9 +123,7 @@ Status ChangeJournal::Write(RecordTable& table, const std::vector<uint32_t>& rec
   KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
   for (size_t i = 0; i < recnos.size(); ++i) {
     const uint32_t k = jt->slot[recnos[i]];
-    Fnv f;
-    f.Add(images.data() + i * len, len);
-    jt->written[k] = f.h;
+    jt->written[k] = Hash(images.data() + i * len, len);
     jt->known[k] = true;
   }
   return Status::OK();
@@ -146,9 +144,7 @@ Status ChangeJournal::Append(RecordTable& table, std::string_view images) {
   // before the change; otherwise Finish reads them.
   if (first != jt->count_before + 1 + jt->appended.size()) jt->appended_known = false;
   for (size_t i = 0; i < images.size() / len; ++i) {
-    Fnv f;
-    f.Add(images.data() + i * len, len);
-    jt->appended.push_back(f.h);
+    jt->appended.push_back(Hash(images.data() + i * len, len));
   }
   return Status::OK();
 }

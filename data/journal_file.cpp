@@ -96,9 +96,7 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
   c->started = static_cast<qint64>(DecodeFixed64(bytes.data() + 40));
   if (c->body_length > bytes.size() - kHeaderSize) return header.Damaged();
   if (whole) {
-    Fnv f;
-    f.Add(bytes.data() + kHeaderSize, c->body_length);
-    if (f.h != body_hash) return header.Damaged();
+    if (Hash(bytes.data() + kHeaderSize, c->body_length) != body_hash) return header.Damaged();
   }
   Reader body(bytes, kHeaderSize, path);
   c->name = QString::fromStdString(body.Text());
@@ -134,9 +132,10 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
   size_t trailer_length = 16 + 4 * c->tables.size();
   for (const auto& t : c->tables) trailer_length += 8 * t.after.size();
   if (trailer_at + trailer_length + 8 > bytes.size()) return trailer.Damaged();
-  Fnv f;
-  f.Add(bytes.data() + trailer_at, trailer_length);
-  if (f.h != DecodeFixed64(bytes.data() + trailer_at + trailer_length)) return trailer.Damaged();
+  if (Hash(bytes.data() + trailer_at, trailer_length) !=
+      DecodeFixed64(bytes.data() + trailer_at + trailer_length)) {
+    return trailer.Damaged();
+  }
   return Status::OK();
 }
 

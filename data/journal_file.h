@@ -1,14 +1,14 @@
 // The journal file, little-endian (engine/coding.h):
 //
 //   offset  size  meaning
-//   0       8     magic "KPRJNL1\n"
+//   0       8     magic "KPRJNL2\n"
 //   8       1     state: 'U' the change is writing, 'F' finished (it may be
 //                 undone), 'R' an undo is putting the records back
 //   9       3     zero
 //   12      4     tables
 //   16      8     before-images
 //   24      8     body length: the bytes between this header and the trailer
-//   32      8     checksum of the body (FNV-1a, 64 bits)
+//   32      8     checksum of the body (JournalHash, 64 bits)
 //   40      8     when the change began, ms since 1970 (UTC)
 //   48            body:
 //                   name: u32 length, UTF-8 bytes
@@ -52,7 +52,7 @@ class DataStore;
 
 namespace journal {
 
-constexpr char kMagic[8] = {'K', 'P', 'R', 'J', 'N', 'L', '1', '\n'};
+constexpr char kMagic[8] = {'K', 'P', 'R', 'J', 'N', 'L', '2', '\n'};
 constexpr size_t kHeaderSize = 48;
 constexpr char kWriting = 'U';
 constexpr char kFinished = 'F';
@@ -65,21 +65,58 @@ constexpr size_t kChunk = 1u << 20;
 uint64_t Generation();
 void MoveGeneration();
 
-struct Fnv {
-  uint64_t h = 0xcbf29ce484222325ULL;
+// The journal's checksum and record hash: FNV-1a's multiply taken over
+// 8-byte words (a byte at a time costs a multiply per byte, too slow for
+// the tens of megabytes an archive remembers), the high half folded into
+// the low after each word so that every bit reaches every other, and the
+// length mixed in last. The value does not depend on how the bytes are
+// split between calls to Add.
+class JournalHash {
+ public:
   void Add(const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-      h ^= static_cast<unsigned char>(p[i]);
-      h *= 0x100000001b3ULL;
+    length_ += n;
+    while (n > 0 && fill_ != 0) {
+      Take(static_cast<unsigned char>(*p++));
+      --n;
+    }
+    for (; n >= 8; p += 8, n -= 8) Mix(DecodeFixed64(p));
+    while (n > 0) {
+      Take(static_cast<unsigned char>(*p++));
+      --n;
     }
   }
+  uint64_t Value() const {
+    uint64_t h = h_;
+    if (fill_ != 0) h = Mixed(h, pending_);
+    return Mixed(h, length_);
+  }
+
+ private:
+  static uint64_t Mixed(uint64_t h, uint64_t word) {
+    h = (h ^ word) * 0x100000001b3ULL;
+    return h ^ (h >> 32);
+  }
+  void Mix(uint64_t word) { h_ = Mixed(h_, word); }
+  void Take(unsigned char byte) {
+    pending_ |= uint64_t{byte} << (8 * fill_);
+    if (++fill_ == 8) {
+      Mix(pending_);
+      pending_ = 0;
+      fill_ = 0;
+    }
+  }
+  uint64_t h_ = 0xcbf29ce484222325ULL;
+  uint64_t pending_ = 0;  // the bytes of a word not yet whole, low first
+  unsigned fill_ = 0;
+  uint64_t length_ = 0;
 };
 
-inline uint64_t Hash(const std::string& bytes) {
-  Fnv f;
-  f.Add(bytes.data(), bytes.size());
-  return f.h;
+inline uint64_t Hash(const char* p, size_t n) {
+  JournalHash f;
+  f.Add(p, n);
+  return f.Value();
 }
+inline uint64_t Hash(const std::string& bytes) { return Hash(bytes.data(), bytes.size()); }
 
 struct JournalTable {
   std::string name;
@@ -142,7 +179,7 @@ class ChunkWriter {
     return status_;
   }
   uint64_t length() const { return length_; }
-  uint64_t hash() const { return hash_.h; }
+  uint64_t hash() const { return hash_.Value(); }
 
  private:
   void Drain() {
@@ -154,7 +191,7 @@ class ChunkWriter {
   uint64_t offset_;
   uint64_t length_ = 0;
   std::string buffer_;
-  Fnv hash_;
+  JournalHash hash_;
   Status status_;
 };
 

@@ -262,9 +262,7 @@ Status UndoJournal(DataStore& store, long* restored) {
     uint32_t changed = 0;
     s = t->ScanRecords([&](uint32_t recno, const char* rec) {
       if (next < expected.size() && expected[next].recno == recno) {
-        Fnv f;
-        f.Add(rec, jt.record_length);
-        if (f.h != expected[next].hash) {
+        if (Hash(rec, jt.record_length) != expected[next].hash) {
           changed = recno;
           return false;
         }
