@@ -49,6 +49,9 @@ class NtxTree {
   Status ItemAt(const Path& path, std::string* key, uint32_t* recno);
 
   // Corruption when the item is already there (Insert) or missing (Remove).
+  // An insert that falls in the leaf of the one before (as the items of a
+  // batch, inserted in key order, mostly do) goes there without a walk
+  // down from the root.
   Status Insert(std::string_view key, uint32_t recno);
   Status Remove(std::string_view key, uint32_t recno);
 
@@ -82,12 +85,28 @@ class NtxTree {
   // Refills the page at path[level] from a sibling, or merges it with one.
   Status Refill(const Path& path, size_t level);
 
+  // The leaf of the last insert: its path, and the items just before and
+  // after it in the tree (the bounds of the keys it may take; absent at
+  // the ends). Dropped by any change that may move pages or items between
+  // pages: a split, a removal.
+  struct Finger {
+    bool valid = false;
+    Path path;
+    bool has_low = false, has_high = false;
+    std::string low_key, high_key;
+    uint32_t low_recno = 0, high_recno = 0;
+  };
+  // Sets finger_ to path (ending at a leaf), its bounds read from the pages.
+  void SetFinger(const Path& path);
+  bool InFinger(std::string_view key, uint32_t recno) const;
+
   File* file_;
   NtxHeader header_;
   std::vector<char> raw_header_;
   uint64_t file_end_;  // end of the last whole page, including appended ones
   bool header_changed_ = false;
   NtxPageCache cache_;
+  Finger finger_;
 };
 
 }  // namespace kpr

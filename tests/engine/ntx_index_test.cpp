@@ -210,6 +210,53 @@ INSTANTIATE_TEST_SUITE_P(KeySizes, NtxModelTest,
                            return "Key" + std::to_string(info.param.key_size);
                          });
 
+// Runs of inserts in key order, as a batch brings a tag up to date: most
+// land in the leaf of the one before (no walk from the root), some split
+// it, some fall past its last item; a duplicate within a run is refused
+// and changes nothing; removals between runs move items between pages.
+TEST(NtxSortedRunTest, InsertsInKeyOrderMatchAModel) {
+  for (uint16_t key_size : {uint16_t{8}, uint16_t{250}}) {
+    SCOPED_TRACE("key size " + std::to_string(key_size));
+    TempDir dir;
+    const std::string path = dir.File("runs.ntx");
+    std::mt19937 rng(key_size);
+    Model model;
+    for (int k = 0; k < 2000; ++k) model.insert({MakeKey(key_size, static_cast<int>(rng() % 400)), k + 1});
+    ASSERT_TRUE(BuildFrom(FileSystem::Default(), path, key_size, {model.begin(), model.end()}).ok());
+    auto index = OpenOrDie(path);
+    uint32_t next_recno = 5000;
+    for (int run = 0; run < 12; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      for (int k = 0; k < 40 && !model.empty(); ++k) {
+        auto victim = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+        ASSERT_TRUE(index->Remove(victim->first, victim->second).ok());
+        model.erase(victim);
+      }
+      // New record numbers past every other (an append), or old ones under
+      // other keys (a rewrite), in key order.
+      Model batch;
+      while (batch.size() < 300) {
+        const uint32_t recno = run % 2 == 0 ? next_recno++ : 1 + static_cast<uint32_t>(rng() % 4000);
+        const Item it{MakeKey(key_size, static_cast<int>(rng() % (run < 6 ? 400 : 20))), recno};
+        if (model.count(it) == 0) batch.insert(it);
+      }
+      size_t done = 0;
+      for (const Item& it : batch) {
+        ASSERT_TRUE(index->Insert(it.first, it.second).ok());
+        model.insert(it);
+        if (++done % 50 == 0) {  // an item already there, met within the run
+          auto again = model.lower_bound(it);
+          ASSERT_TRUE(index->Insert(again->first, again->second).IsCorruption());
+        }
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectMatches(index.get(), model));
+    }
+    ASSERT_TRUE(index->Flush().ok());
+    index = OpenOrDie(path);
+    ASSERT_NO_FATAL_FAILURE(ExpectMatches(index.get(), model));
+  }
+}
+
 // --- Seek ---------------------------------------------------------------------
 
 TEST(NtxSeekTest, FindsPrefixesAndRecordNumbers) {
