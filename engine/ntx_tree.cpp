@@ -173,81 +173,6 @@ Status NtxTree::ItemAt(const Path& path, std::string* key, uint32_t* recno) {
 
 // --- Changing --------------------------------------------------------------
 
-void NtxTree::SetFinger(const Path& path) {
-  finger_.valid = false;
-  finger_.path = path;
-  finger_.has_low = finger_.has_high = false;
-  // The deepest ancestor step past its first child holds the item before
-  // the leaf; the deepest one before its rightmost child, the item after.
-  for (size_t level = path.size() - 1; level-- > 0;) {
-    if (finger_.has_low && finger_.has_high) break;
-    Page* p = nullptr;
-    // A page that cannot be read leaves no finger; the next walk from the
-    // root meets the fault.
-    if (!GetPage(path[level].first, &p).ok()) return;
-    NtxPage page(p->data, &header_.geometry);
-    const int i = path[level].second;
-    if (!finger_.has_low && i > 0) {
-      finger_.has_low = true;
-      finger_.low_key.assign(page.key(i - 1));
-      finger_.low_recno = page.recno(i - 1);
-    }
-    if (!finger_.has_high && i < page.count()) {
-      finger_.has_high = true;
-      finger_.high_key.assign(page.key(i));
-      finger_.high_recno = page.recno(i);
-    }
-  }
-  finger_.valid = true;
-}
-
-bool NtxTree::InFinger(std::string_view key, uint32_t recno) const {
-  return finger_.valid &&
-         (!finger_.has_low || NtxCompare(finger_.low_key, finger_.low_recno, key, recno) < 0) &&
-         (!finger_.has_high || NtxCompare(key, recno, finger_.high_key, finger_.high_recno) < 0);
-}
-
-Status NtxTree::Insert(std::string_view key, uint32_t recno) {
-  Path path;
-  uint32_t offset = header_.root;
-  bool leaf_full = true;
-  const bool by_finger = InFinger(key, recno);
-  if (by_finger) {
-    // The walk from the root would end in this leaf.
-    path = finger_.path;
-    path.pop_back();
-    offset = finger_.path.back().first;
-  }
-  while (true) {
-    if (path.size() >= kMaxDepth) return Fault(offset, "the tree is too deep (a loop?)");
-    Page* p = nullptr;
-    KPR_RETURN_IF_ERROR(GetPage(offset, &p));
-    NtxPage page(p->data, &header_.geometry);
-    const int i = page.LowerBound(key, recno);
-    if (i < page.count() && NtxCompare(page.key(i), page.recno(i), key, recno) == 0) {
-      return Status::Corruption(file_->path() + ": record " + std::to_string(recno) +
-                                " is already in the index under the same key");
-    }
-    path.emplace_back(offset, static_cast<uint16_t>(i));
-    if (page.is_leaf()) {
-      leaf_full = page.count() >= header_.geometry.max_items;
-      break;
-    }
-    offset = page.child(i);
-  }
-  finger_.valid = false;
-  KPR_RETURN_IF_ERROR(InsertAt(&path, path.size() - 1, 0, std::string(key), recno));
-  // A split moves items between pages; without one only the leaf changed,
-  // and the finger's path and bounds still hold.
-  if (leaf_full) return Status::OK();
-  if (by_finger) {
-    finger_.valid = true;
-    return Status::OK();
-  }
-  SetFinger(path);
-  return Status::OK();
-}
-
 Status NtxTree::InsertAt(Path* path, size_t level, uint32_t child, std::string key,
                          uint32_t recno) {
   const NtxGeometry& geo = header_.geometry;
@@ -294,6 +219,9 @@ Status NtxTree::InsertAt(Path* path, size_t level, uint32_t child, std::string k
 }
 
 Status NtxTree::Remove(std::string_view key, uint32_t recno) {
+  bool done = false;
+  KPR_RETURN_IF_ERROR(RemoveInFinger(key, recno, &done));
+  if (done) return Status::OK();
   finger_.valid = false;
   const NtxGeometry& geo = header_.geometry;
   Path path;
@@ -338,11 +266,20 @@ Status NtxTree::Remove(std::string_view key, uint32_t recno) {
     last.Erase(k);
     path.back().second = static_cast<uint16_t>(k);
   }
+  const bool from_leaf = page.is_leaf();
+  bool refilled = false;
   for (size_t level = path.size() - 1; level > 0; --level) {
     Page* p = nullptr;
     KPR_RETURN_IF_ERROR(GetPage(path[level].first, &p));
     if (NtxPage(p->data, &geo).count() >= header_.geometry.half_page) break;
     KPR_RETURN_IF_ERROR(Refill(path, level));
+    refilled = true;
+  }
+  // Only the leaf changed: the next removal or insert in key order likely
+  // falls in it.
+  if (from_leaf && !refilled) {
+    SetFinger(path);
+    return Status::OK();
   }
   // A root left without items but with a child hands the root over to it.
   Page* root = nullptr;

@@ -49,9 +49,9 @@ class NtxTree {
   Status ItemAt(const Path& path, std::string* key, uint32_t* recno);
 
   // Corruption when the item is already there (Insert) or missing (Remove).
-  // An insert that falls in the leaf of the one before (as the items of a
-  // batch, inserted in key order, mostly do) goes there without a walk
-  // down from the root.
+  // An insert or removal that falls in the leaf of the change before (as
+  // the items of a batch, changed in key order, mostly do) goes there
+  // without a walk down from the root (see ntx_tree_run.cpp).
   Status Insert(std::string_view key, uint32_t recno);
   Status Remove(std::string_view key, uint32_t recno);
 
@@ -85,10 +85,11 @@ class NtxTree {
   // Refills the page at path[level] from a sibling, or merges it with one.
   Status Refill(const Path& path, size_t level);
 
-  // The leaf of the last insert: its path, and the items just before and
-  // after it in the tree (the bounds of the keys it may take; absent at
-  // the ends). Dropped by any change that may move pages or items between
-  // pages: a split, a removal.
+  // The leaf of the last insert or removal: its path, and the items just
+  // before and after it in the tree (the bounds of the keys it may hold;
+  // absent at the ends). Dropped by any change that may move pages or
+  // items between pages: a split, a refill or merge, a removal from a
+  // branch page.
   struct Finger {
     bool valid = false;
     Path path;
@@ -99,6 +100,10 @@ class NtxTree {
   // Sets finger_ to path (ending at a leaf), its bounds read from the pages.
   void SetFinger(const Path& path);
   bool InFinger(std::string_view key, uint32_t recno) const;
+  // A removal within the finger from a leaf that stays at least half full:
+  // erases the item there and sets *done; leaves the tree alone and *done
+  // false when the walk from the root is needed.
+  Status RemoveInFinger(std::string_view key, uint32_t recno, bool* done);
 
   File* file_;
   NtxHeader header_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/ntx_test_model.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,77 +22,23 @@ using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
-using Item = std::pair<std::string, uint32_t>;
-using Model = std::set<Item>;
+using ntx_test::BuildFrom;
+using ntx_test::ExpectMatches;
+using ntx_test::Item;
+using ntx_test::MakeKey;
+using ntx_test::MetaFor;
+using ntx_test::Model;
+using ntx_test::OpenOrDie;
+using ntx_test::ToVector;
+using ntx_test::Walk;
 
 constexpr uint32_t kPage = 1024;
-
-NtxMeta MetaFor(uint16_t key_size) {
-  NtxMeta meta;
-  meta.expression = "STR(ACCNO,4)+DTOS(EXPDATE)";
-  meta.key_size = key_size;
-  return meta;
-}
-
-// Key number k as digits, left-aligned and blank-filled to key_size.
-std::string MakeKey(uint16_t key_size, int k) {
-  std::string key = std::to_string(k);
-  key.insert(0, key.size() < 4 ? 4 - key.size() : 0, '0');
-  key.resize(key_size, ' ');
-  return key;
-}
 
 // Bytes compare unsigned, as memcmp does; then record numbers.
 int NtxCompareForTest(const Item& a, const Item& b) {
   const int c = std::memcmp(a.first.data(), b.first.data(), a.first.size());
   if (c != 0) return c;
   return a.second < b.second ? -1 : (a.second > b.second ? 1 : 0);
-}
-
-std::vector<Item> ToVector(const NtxKeyList& list) {
-  std::vector<Item> v;
-  for (size_t i = 0; i < list.size(); ++i) v.emplace_back(std::string(list.key(i)), list.recno(i));
-  return v;
-}
-
-Status BuildFrom(FileSystem* fs, const std::string& path, uint16_t key_size,
-                 const std::vector<Item>& items) {
-  NtxKeyList list(key_size);
-  for (const Item& it : items) list.Add(it.first, it.second);
-  return NtxIndex::Build(fs, path, MetaFor(key_size), &list);
-}
-
-std::unique_ptr<NtxIndex> OpenOrDie(const std::string& path, bool writable = true,
-                                    FileSystem* fs = FileSystem::Default()) {
-  std::unique_ptr<NtxIndex> index;
-  Status s = NtxIndex::Open(fs, path, writable, &index);
-  EXPECT_TRUE(s.ok()) << s.ToString();
-  return index;
-}
-
-// Every item by First/Next (forward) or Last/Prev, or the status that
-// stopped the walk. Stops after limit items, so a looping walk ends.
-Status Walk(NtxIndex* index, bool forward, std::vector<Item>* out, size_t limit = 10000000) {
-  NtxPosition pos;
-  Status s = forward ? index->First(&pos) : index->Last(&pos);
-  while (s.ok() && pos.valid && out->size() < limit) {
-    out->emplace_back(pos.key, pos.recno);
-    s = forward ? index->Next(&pos) : index->Prev(&pos);
-  }
-  return s;
-}
-
-void ExpectMatches(NtxIndex* index, const Model& model) {
-  const std::vector<Item> want(model.begin(), model.end());
-  NtxKeyList verified(index->key_size());
-  Status s = index->Verify(&verified);
-  ASSERT_TRUE(s.ok()) << s.ToString();
-  EXPECT_EQ(ToVector(verified), want);
-  std::vector<Item> forward, backward;
-  ASSERT_TRUE(Walk(index, true, &forward).ok());
-  EXPECT_EQ(forward, want);
-  ASSERT_TRUE(Walk(index, false, &backward).ok());
-  EXPECT_EQ(std::vector<Item>(backward.rbegin(), backward.rend()), want);
 }
 
 // --- Random changes against a model -----------------------------------------
@@ -209,53 +156,6 @@ INSTANTIATE_TEST_SUITE_P(KeySizes, NtxModelTest,
                          [](const auto& info) {
                            return "Key" + std::to_string(info.param.key_size);
                          });
-
-// Runs of inserts in key order, as a batch brings a tag up to date: most
-// land in the leaf of the one before (no walk from the root), some split
-// it, some fall past its last item; a duplicate within a run is refused
-// and changes nothing; removals between runs move items between pages.
-TEST(NtxSortedRunTest, InsertsInKeyOrderMatchAModel) {
-  for (uint16_t key_size : {uint16_t{8}, uint16_t{250}}) {
-    SCOPED_TRACE("key size " + std::to_string(key_size));
-    TempDir dir;
-    const std::string path = dir.File("runs.ntx");
-    std::mt19937 rng(key_size);
-    Model model;
-    for (int k = 0; k < 2000; ++k) model.insert({MakeKey(key_size, static_cast<int>(rng() % 400)), k + 1});
-    ASSERT_TRUE(BuildFrom(FileSystem::Default(), path, key_size, {model.begin(), model.end()}).ok());
-    auto index = OpenOrDie(path);
-    uint32_t next_recno = 5000;
-    for (int run = 0; run < 12; ++run) {
-      SCOPED_TRACE("run " + std::to_string(run));
-      for (int k = 0; k < 40 && !model.empty(); ++k) {
-        auto victim = std::next(model.begin(), static_cast<long>(rng() % model.size()));
-        ASSERT_TRUE(index->Remove(victim->first, victim->second).ok());
-        model.erase(victim);
-      }
-      // New record numbers past every other (an append), or old ones under
-      // other keys (a rewrite), in key order.
-      Model batch;
-      while (batch.size() < 300) {
-        const uint32_t recno = run % 2 == 0 ? next_recno++ : 1 + static_cast<uint32_t>(rng() % 4000);
-        const Item it{MakeKey(key_size, static_cast<int>(rng() % (run < 6 ? 400 : 20))), recno};
-        if (model.count(it) == 0) batch.insert(it);
-      }
-      size_t done = 0;
-      for (const Item& it : batch) {
-        ASSERT_TRUE(index->Insert(it.first, it.second).ok());
-        model.insert(it);
-        if (++done % 50 == 0) {  // an item already there, met within the run
-          auto again = model.lower_bound(it);
-          ASSERT_TRUE(index->Insert(again->first, again->second).IsCorruption());
-        }
-      }
-      ASSERT_NO_FATAL_FAILURE(ExpectMatches(index.get(), model));
-    }
-    ASSERT_TRUE(index->Flush().ok());
-    index = OpenOrDie(path);
-    ASSERT_NO_FATAL_FAILURE(ExpectMatches(index.get(), model));
-  }
-}
 
 // --- Seek ---------------------------------------------------------------------
 
