@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "data/change_journal.h"
+#include "data/scanned_record.h"
 #include "engine/name_match.h"
-#include "text/conversion_error.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -50,16 +50,8 @@ class EngineSettingsGuard {
   int access_mode_;
 };
 
-// An amount field read exactly: the stored text has at most two decimals,
-// which a double carries exactly enough for Money's rounding to give back.
-// A field that does not hold a number reads as zero, as the engine reads it.
-Money AmountAt(const Table* t, int field) {
-  try {
-    return Money::FromDouble(t->Double(field));
-  } catch (const ConversionError&) {
-    return Money();
-  }
-}
+// An amount field read exactly, as a scan reads it.
+Money AmountAt(const Table* t, int field) { return AmountFromFieldText(t->RawText(field)); }
 
 }  // namespace
 

@@ -44,7 +44,9 @@ class ScannedRecord {
 // yyyymmdd of a date, for comparing with ScannedRecord::DateNumber.
 int DateNumberOf(int year, int month, int day);
 
-// An amount field's stored text read as ScannedRecord::Amount reads it.
+// An amount field's stored text as exact cents: the usual stored form read
+// directly, anything else through its double rounded half away from zero;
+// zero when it holds no number. The record buffers read amounts this way.
 Money AmountFromFieldText(std::string_view text);
 
 }  // namespace kpr
