@@ -1,8 +1,6 @@
 #include "reports/report_chart.h"
 
 #include <QChart>
-#include <QDir>
-#include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -11,6 +9,7 @@
 #include <QSvgGenerator>
 #include <QTextDocumentFragment>
 
+#include "reports/report_export.h"
 #include "text/program_name.h"
 
 namespace kpr {
@@ -76,12 +75,10 @@ bool SaveChart(QChart& chart, ChartFormat format, const QString& path) {
 
 bool ExportChart(const ChartMaker& make, ChartFormat format, UiServices& ui) {
   const bool png = format == ChartFormat::kPng;
-  const QString current = QDir::currentPath();
-  QString path = ui.ChooseSaveFile("Save Chart", png ? "PNG images (*.png *.PNG)"
-                                                     : "SVG drawings (*.svg *.SVG)");
-  QDir::setCurrent(current);  // the data tables are found through it
+  const QString path = ChooseExportPath(
+      ui, "Save Chart", png ? "PNG images (*.png *.PNG)" : "SVG drawings (*.svg *.SVG)",
+      png ? "png" : "svg");
   if (path.isEmpty()) return false;
-  if (QFileInfo(path).suffix().isEmpty()) path += png ? ".png" : ".svg";
   const std::unique_ptr<QChart> chart = make();
   if (!SaveChart(*chart, format, path)) {
     ui.Inform("Unable to save to: " + path);

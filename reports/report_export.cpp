@@ -55,15 +55,22 @@ bool SaveExport(const ReportDocument& doc, ExportLayout layout, const QString& p
   return true;
 }
 
+QString ChooseExportPath(UiServices& ui, const QString& caption, const QString& filter,
+                         const QString& extension) {
+  const QString current = QDir::currentPath();
+  QString path = ui.ChooseSaveFile(caption, filter);
+  QDir::setCurrent(current);  // the data tables are found through it
+  if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += "." + extension;
+  return path;
+}
+
 bool ExportReport(const ReportDocument& doc, ExportLayout layout, UiServices& ui) {
   const bool text = layout == ExportLayout::kText;
-  const QString current = QDir::currentPath();
-  QString path = ui.ChooseSaveFile("Export Report", text ? "Text files (*.txt *.TXT)"
-                                                         : "Delimited files (*.asc *.ASC)");
-  QDir::setCurrent(current);  // the data tables are found through it
-  if (path.isEmpty()) return false;
-  if (QFileInfo(path).suffix().isEmpty()) path += text ? ".txt" : ".asc";
-  return SaveExport(doc, layout, path, ui);
+  const QString path =
+      ChooseExportPath(ui, "Export Report",
+                       text ? "Text files (*.txt *.TXT)" : "Delimited files (*.asc *.ASC)",
+                       text ? "txt" : "asc");
+  return !path.isEmpty() && SaveExport(doc, layout, path, ui);
 }
 
 }  // namespace kpr

@@ -29,6 +29,12 @@ QByteArray ExportBytes(const ReportDocument& doc, ExportLayout layout);
 // an error and returns false.
 bool SaveExport(const ReportDocument& doc, ExportLayout layout, const QString& path, UiServices& ui);
 
+// Asks for a file to save to under `caption` and `filter`, keeping the
+// current directory (the data tables are found through it), and adds
+// `extension` to a name without one. Empty when cancelled.
+QString ChooseExportPath(UiServices& ui, const QString& caption, const QString& filter,
+                         const QString& extension);
+
 // The viewer's Export: asks for the file ("Export Report"), keeps the current
 // directory, adds the default extension ("txt" / "asc") to a name without
 // one, and saves. False when cancelled or failed.
