@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_args.h"
 #include "bench/bulk_steps.h"
 #include "bench/engine_steps.h"
 #include "bench/measured_run.h"
@@ -29,13 +29,6 @@ const char kUsage[] =
 
 constexpr double kTarget = 5;  // times the floor
 
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return in ? one + " " + five + " " + fifteen : "unknown";
-}
-
 struct Options {
   DataSize size{1000000, 1000000};
   uint64_t payments = 100000;
@@ -45,10 +38,8 @@ bool Parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; i += 2) {
     const std::string name = argv[i];
     if (i + 1 >= argc) return false;
-    const std::string value = argv[i + 1];
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
-    if (value.empty() || value[0] == '-' || *end != '\0') return false;
+    uint64_t n = 0;
+    if (!ParseCount(argv[i + 1], &n)) return false;
     if (name == "--incomes") {
       o->size.incomes = n;
     } else if (name == "--expenses") {

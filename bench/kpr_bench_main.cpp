@@ -4,14 +4,13 @@
 // exit status is 1 only when a step could not be run or the two sides of a
 // walk disagree on its rows.
 #include <QCoreApplication>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_args.h"
 #include "bench/engine_steps.h"
 #include "bench/measured_run.h"
 #include "bench/result_table.h"
@@ -34,15 +33,6 @@ struct Options {
   std::string keep;
 };
 
-bool ParseCount(const char* text, uint64_t* out) {
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text, &end, 10);
-  if (*text == '\0' || *end != '\0' || errno != 0 || text[0] == '-') return false;
-  *out = v;
-  return true;
-}
-
 bool Parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; i += 2) {
     const std::string name = argv[i];
@@ -62,13 +52,6 @@ bool Parse(int argc, char** argv, Options* o) {
     }
   }
   return true;
-}
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
 }
 
 std::string MakeWorkDir(const Options& o) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_args.h"
 #include "bench/engine_steps.h"
 #include "bench/ledger_steps.h"
 #include "bench/measured_run.h"
@@ -37,9 +38,8 @@ bool Parse(int argc, char** argv, Options* o) {
     const std::string name = argv[i];
     if (i + 1 >= argc) return false;
     const std::string value = argv[i + 1];
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
-    const bool number = !value.empty() && value[0] != '-' && *end == '\0';
+    uint64_t n = 0;
+    const bool number = ParseCount(value.c_str(), &n);
     if (name == "--incomes" && number) {
       o->size.incomes = n;
     } else if (name == "--expenses" && number) {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_args.h"
 #include "bench/engine_steps.h"
 #include "bench/measured_run.h"
 #include "bench/report_steps.h"
@@ -29,10 +30,8 @@ bool Parse(int argc, char** argv, DataSize* size) {
   for (int i = 1; i < argc; i += 2) {
     const std::string name = argv[i];
     if (i + 1 >= argc) return false;
-    const std::string value = argv[i + 1];
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
-    if (value.empty() || value[0] == '-' || *end != '\0') return false;
+    uint64_t n = 0;
+    if (!ParseCount(argv[i + 1], &n)) return false;
     if (name == "--incomes") {
       size->incomes = n;
     } else if (name == "--expenses") {
