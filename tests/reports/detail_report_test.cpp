@@ -22,14 +22,7 @@ class DetailReportTest : public ReportFixture {
   std::unique_ptr<ReportDocument> Build(bool income, std::optional<DetailAccount> account = {},
                                         QDate from = QDate(1999, 6, 1),
                                         QDate through = QDate(1999, 6, 30)) {
-    store_->OpenFolders();
-    income ? store_->OpenIncomes() : store_->OpenExpenses();
-    ReportLayout layout;
-    const bool any = BuildFolderReport(*store_, DetailReport(*store_, income, account),
-                                       MakeScope(*store_, {1}, from, through), 60, layout);
-    store_->CloseAll();
-    if (!any) return nullptr;
-    return layout.TakeDocument();
+    return BuildReport(DetailReport(*store_, income, account), {1}, from, through);
   }
 
   // The record lines of a report: those after the column headings' line.

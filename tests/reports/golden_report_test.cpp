@@ -65,23 +65,6 @@ class GoldenReportTest : public ReportFixture {
     }
     store_->CloseAll();
   }
-
-  // The report over [from, through] for the folders, with pages of
-  // `lines_per_page`; nullptr when it has no data.
-  std::unique_ptr<ReportDocument> Build(const FolderReport& report, std::vector<int> folders,
-                                        QDate from, QDate through, int lines_per_page = 60) {
-    store_->OpenFolders();
-    store_->OpenExpenses();
-    store_->OpenIncomes();
-    store_->OpenExpenseAccounts();
-    store_->OpenIncomeAccounts();
-    ReportLayout layout;
-    const bool any = BuildFolderReport(*store_, report, MakeScope(*store_, folders, from, through),
-                                       lines_per_page, layout);
-    store_->CloseAll();
-    if (!any) return nullptr;
-    return layout.TakeDocument();
-  }
 };
 
 QDateTime Day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
@@ -177,7 +160,7 @@ TEST_F(BookReportTest, EveryReportMatchesItsGoldenFiles) {
       text += heading;
       tabs += heading;
       // Short pages, so that the longer reports break.
-      auto doc = Build(r.report(), folders, r.from, kThrough, 24);
+      auto doc = BuildReport(r.report(), folders, r.from, kThrough, 24);
       if (!doc) {
         text += "(no data)\r\n";
         tabs += "(no data)\r\n";
@@ -243,7 +226,7 @@ TEST_F(GoldenReportTest, BoundaryDatesSplitIntoPriorPeriodAndYear) {
     store_->Settings.FyDay = c.fy_day;
     const QString amount = ReportAmountText(Money::FromCents(100 + i)).trimmed();
     const QString zero = ReportAmountText(Money()).trimmed();
-    auto summary = Build(SummaryReport(*store_, true), {i + 1}, c.from, c.through);
+    auto summary = BuildReport(SummaryReport(*store_, true), {i + 1}, c.from, c.through);
     if (c.summary == kNone) {
       EXPECT_EQ(summary, nullptr);
     } else {
@@ -258,7 +241,7 @@ TEST_F(GoldenReportTest, BoundaryDatesSplitIntoPriorPeriodAndYear) {
       EXPECT_EQ(line[line.size() - 2], c.summary == kPrior ? amount : zero);
       EXPECT_EQ(line[line.size() - 1], amount);
     }
-    auto ledger = Build(GeneralLedger(*store_), {i + 1}, c.from, c.through);
+    auto ledger = BuildReport(GeneralLedger(*store_), {i + 1}, c.from, c.through);
     ASSERT_NE(ledger, nullptr);  // the opening lines are always there
     // The credit cell of the first line with the description.
     auto credit_of = [&](const QString& description) {

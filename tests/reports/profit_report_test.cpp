@@ -24,18 +24,8 @@ class ProfitReportTest : public ReportFixture {
 
   std::unique_ptr<ReportDocument> Build(bool weekly, QDate from, QDate through,
                                         std::vector<int> folders = {1}) {
-    store_->OpenFolders();
-    store_->OpenExpenses();
-    store_->OpenIncomes();
-    store_->OpenExpenseAccounts();
-    store_->OpenIncomeAccounts();
-    ReportLayout layout;
-    const bool any = BuildFolderReport(*store_, Profit(*store_, weekly),
-                                       MakeScope(*store_, folders, ProfitStart(from, weekly), through),
-                                       60, layout);
-    store_->CloseAll();
-    if (!any) return nullptr;
-    return layout.TakeDocument();
+    return BuildReport(Profit(*store_, weekly), std::move(folders), ProfitStart(from, weekly),
+                       through);
   }
 
   // Cell 0 (the period's end) of every line after the headings.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "reports/chart_of_accounts_report.h"
+#include "reports/folder_report.h"
 #include "reports/report_export.h"
 #include "reports/report_layout.h"
 #include "text/clock.h"
@@ -57,6 +58,24 @@ class ReportFixture : public testing::DataDirFixture {
     ReportLayout layout;
     BuildChartOfAccounts(*store_, income, lines_per_page, layout);
     store_->CloseAll();
+    return layout.TakeDocument();
+  }
+
+  // A folder report for the folders and range (the five tables opened and
+  // closed here), with pages of `lines_per_page`; nullptr when it has no
+  // data.
+  std::unique_ptr<ReportDocument> BuildReport(const FolderReport& report, std::vector<int> folders,
+                                              QDate from, QDate through, int lines_per_page = 60) {
+    store_->OpenFolders();
+    store_->OpenExpenses();
+    store_->OpenIncomes();
+    store_->OpenExpenseAccounts();
+    store_->OpenIncomeAccounts();
+    ReportLayout layout;
+    const ReportScope scope = MakeScope(*store_, std::move(folders), from, through);
+    const bool any = BuildFolderReport(*store_, report, scope, lines_per_page, layout);
+    store_->CloseAll();
+    if (!any) return nullptr;
     return layout.TakeDocument();
   }
 

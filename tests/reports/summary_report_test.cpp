@@ -27,15 +27,7 @@ class SummaryReportTest : public ReportFixture {
   std::unique_ptr<ReportDocument> Build(bool income, std::vector<int> folders = {1, 2},
                                         QDate from = QDate(1999, 6, 1),
                                         QDate through = QDate(1999, 6, 30)) {
-    store_->OpenFolders();
-    income ? store_->OpenIncomes() : store_->OpenExpenses();
-    income ? store_->OpenIncomeAccounts() : store_->OpenExpenseAccounts();
-    ReportLayout layout;
-    const bool any = BuildFolderReport(*store_, SummaryReport(*store_, income),
-                                       MakeScope(*store_, folders, from, through), 60, layout);
-    store_->CloseAll();
-    if (!any) return nullptr;
-    return layout.TakeDocument();
+    return BuildReport(SummaryReport(*store_, income), std::move(folders), from, through);
   }
 
 };
