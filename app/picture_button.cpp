@@ -1,12 +1,33 @@
 #include "app/picture_button.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 
 namespace kpr {
+namespace {
+
+// A tool button takes only Space; a keyboard user presses a focused button
+// with Enter as well, as every push button of the program takes it.
+class PictureButton final : public QToolButton {
+ public:
+  using QToolButton::QToolButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+      animateClick();
+      return;
+    }
+    QToolButton::keyPressEvent(event);
+  }
+};
+
+}  // namespace
 
 QToolButton* MakePictureButton(QWidget* parent, const QString& object_name, const QString& icon,
                                const QString& label, const QString& hint) {
-  auto* b = new QToolButton(parent);
+  auto* b = new PictureButton(parent);
   b->setObjectName(object_name);
   b->setIcon(QIcon(":/icons/" + icon + ".svg"));
   b->setIconSize(QSize(40, 40));
