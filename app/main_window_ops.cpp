@@ -1,13 +1,11 @@
-// The main window's work: start-up, the Default Folder box, the report
-// range, the operations of the File Maintenance page, help and leaving.
+// The main window's work: the Default Folder box, the report range, the
+// record and report operations, the File Maintenance page's own
+// operations, help and leaving.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
-#include <QWindow>
 
 #include "app/about_box.h"
 #include "app/guarded.h"
@@ -25,8 +23,6 @@
 #include "ledger/income_form.h"
 #include "ledger/pick_expense_form.h"
 #include "ledger/pick_income_form.h"
-#include "app/setup_page.h"
-#include "data/change_journal.h"
 #include "maint/erase_data.h"
 #include "maint/pack_tables.h"
 #include "reports/chart_of_accounts_report.h"
@@ -38,7 +34,6 @@
 #include "data/valid_date.h"
 #include "text/date_text.h"
 #include "text/locale_formats.h"
-#include "text/program_name.h"
 
 namespace kpr {
 
@@ -52,90 +47,6 @@ void MainWindow::RunOperation(const std::function<void()>& fn) {
   }
   // Any operation may have made, undone or ended an undoable change.
   RefreshUndoButton();
-}
-
-// Shows the splash and lets the window system map and paint it before the
-// start-up work keeps the event loop busy (a window painted before it is
-// mapped stays black until the work is done).
-void MainWindow::ShowSplash() {
-  about_->show();
-  QElapsedTimer mapping;
-  mapping.start();
-  while (mapping.elapsed() < 500 &&
-         !(about_->windowHandle() != nullptr && about_->windowHandle()->isExposed())) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  about_->repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-bool MainWindow::StartUp() {
-  UiServices& ui = store_.ui();
-  state_.SplashMode = true;
-  store_.PackPending = false;
-  about_->SetSplashMode(true);
-  QElapsedTimer splash;
-  splash.start();
-  ShowSplash();
-  auto close_splash = [this] {
-    about_->hide();
-    state_.SplashMode = false;
-    about_->SetSplashMode(false);
-  };
-
-  if (!store_.DataFilesPresent()) {
-    close_splash();
-    ui.Inform("Database files not found in startup directory\r\nProgram must be started from the "
-              "directory containing the data files.");
-    return false;
-  }
-  const QString dir = QDir(QString::fromStdString(store_.directory())).absolutePath();
-  if (!store_.LockDataDirectory()) {
-    close_splash();
-    ui.Inform("TARN Ledgerline is already running on the data files in " + dir +
-              ", or another program (kprdata) is changing them.\r\nOnly one program may use a "
-              "data directory at a time.");
-    return false;
-  }
-  store_.ExitTest();
-  // A bulk change cut short (a crash, a full disk) is rolled back before
-  // anything reads the tables.
-  std::string recovered;
-  const Status recovery = RecoverUnfinishedChange(store_, &recovered);
-  if (!recovery.ok()) {
-    close_splash();
-    ui.Warn("A bulk change that did not finish could not be rolled back:\n" +
-            QString::fromStdString(recovery.message()) +
-            "\nRun \"kprdata check --repair\" on the data directory.\nProgram will now terminate.");
-    return false;
-  }
-  store_.RebuildIndexes(true);
-  store_.OpenSettings();
-  store_.LoadSettings();
-  store_.CloseAll();
-  setWindowTitle(QString(kProgramName) + " - " + store_.Settings.UName.trimmed());
-  state_.FolderBoxIndex = 0;
-  state_.DefaultFolder = -1;
-  store_.PackPending = false;
-  state_.RefillFolderBox = true;
-  SetDefaultReportRange();
-  setup_->Fill(font());
-  range_from_->setText(LocaleFormats::DateToText(state_.ReportFrom.date()));
-  range_through_->setText(LocaleFormats::DateToText(state_.ReportThrough.date()));
-
-  // The splash stays up at least this long, however quick the start was;
-  // the wait runs the event loop, so the splash keeps painting.
-  const qint64 rest = splash_ms_ - splash.elapsed();
-  if (rest > 0) {
-    QEventLoop wait;
-    QTimer::singleShot(static_cast<int>(rest), &wait, &QEventLoop::quit);
-    wait.exec();
-  }
-  close_splash();
-  if (!recovered.empty()) ui.Inform(QString::fromStdString(recovered));
-  RefreshUndoButton();
-  update();
-  return true;
 }
 
 void MainWindow::SetDefaultReportRange() {
