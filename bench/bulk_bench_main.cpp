@@ -23,21 +23,28 @@ namespace kpr::bench {
 namespace {
 
 const char kUsage[] =
-    "usage: kpr_bulk_bench [--incomes N] [--expenses N] [--payments N]\n"
+    "usage: kpr_bulk_bench [--incomes N] [--expenses N] [--payments N] [--only CHANGE]\n"
     "  --incomes N, --expenses N  rows to generate (default 1000000 each)\n"
-    "  --payments N               payments to import (default 100000)\n";
+    "  --payments N               payments to import (default 100000)\n"
+    "  --only CHANGE              archive, rate-change or import alone (for profiling)\n";
 
 constexpr double kTarget = 5;  // times the floor
 
 struct Options {
   DataSize size{1000000, 1000000};
   uint64_t payments = 100000;
+  std::string only;  // empty: every change
 };
 
 bool Parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; i += 2) {
     const std::string name = argv[i];
     if (i + 1 >= argc) return false;
+    if (name == "--only") {
+      o->only = argv[i + 1];
+      if (o->only != "archive" && o->only != "rate-change" && o->only != "import") return false;
+      continue;
+    }
     uint64_t n = 0;
     if (!ParseCount(argv[i + 1], &n)) return false;
     if (name == "--incomes") {
@@ -77,16 +84,24 @@ class Run {
     table_.Add({"write pmt.dbf (set-up)", pay, std::nullopt, "", "-", std::nullopt});
     if (!gen.ok || !pay.ok) return Finish();
 
-    Change("archive 1 year", "undo archive", {"EXP5", "INC5"},
-           [&] { return steps_.Archive(from, through); });
-    Change("rate change 1 year", "undo rate change", {"EXP5"},
-           [&] { return steps_.RateChange(17, from, through); });
-    Change("import payments", "undo import", {"INC5"},
-           [&] { return steps_.ImportPayments(pmt, 3, 2, from, through); });
+    if (Wanted("archive")) {
+      Change("archive 1 year", "undo archive", {"EXP5", "INC5"},
+             [&] { return steps_.Archive(from, through); });
+    }
+    if (Wanted("rate-change")) {
+      Change("rate change 1 year", "undo rate change", {"EXP5"},
+             [&] { return steps_.RateChange(17, from, through); });
+    }
+    if (Wanted("import")) {
+      Change("import payments", "undo import", {"INC5"},
+             [&] { return steps_.ImportPayments(pmt, 3, 2, from, through); });
+    }
     return Finish();
   }
 
  private:
+  bool Wanted(const std::string& change) const { return o_.only.empty() || o_.only == change; }
+
   // The change and its floor, the check, the undo and its floor, and the
   // comparison of the live records with those before.
   void Change(const std::string& name, const std::string& undo,

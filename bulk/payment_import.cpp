@@ -10,17 +10,6 @@
 #include "text/date_text.h"
 
 namespace kpr {
-namespace {
-
-// One payment to import, with the date text it is stored under (worked
-// out before anything is written: the century window may refuse a date).
-struct Incoming {
-  const Payment* payment;
-  std::string ymd;
-};
-
-}  // namespace
-
 std::string PaymentFileIn(const std::string& dir) {
   if (dir.empty()) return "";
   FileSystem* fs = FileSystem::Default();
@@ -47,13 +36,13 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   result->undated = payments.undated;
   RecordTable incomes = store.incomes();
   const int amount_field = store.inc_f.IncAmt;
-  std::vector<Incoming> incoming;
+  std::vector<DataStore::IncomeLine> lines;
   const int this_year = Clock::Today().year();
   for (const Payment& p : payments.payments) {
     if (p.date < request.from || p.date > request.through) continue;
-    Incoming in{&p, {}};
+    DataStore::IncomeLine line;
     try {
-      in.ymd = DateToYmd(p.date, this_year).toStdString();
+      line.ymd = DateToYmd(p.date, this_year);
     } catch (const ConversionError& e) {
       return Status::InvalidArgument(request.payment_file + " record " + std::to_string(p.recno) +
                                      ": " + e.message().toStdString());
@@ -63,20 +52,17 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
                                      ": the amount " + p.amount.ToText("%9.2f").trimmed().toStdString() +
                                      " does not fit INC5's IncAmt field; nothing was imported");
     }
-    incoming.push_back(std::move(in));
+    line.description = "Payment on Invoice #" + p.invoice;
+    line.amount = p.amount;
+    lines.push_back(std::move(line));
   }
   // The new records, composed as the income form would store them.
-  std::string appended, image;
-  appended.reserve(incoming.size() * incomes.RecordLength());
-  for (const Incoming& in : incoming) {
-    const Payment& p = *in.payment;
-    store.Income = IncomeRecord{request.account, QDateTime(), "Payment on Invoice #" + p.invoice,
-                                p.amount, request.folder, /*IncImp=*/true, /*Archive=*/false};
-    Status s = store.IncomeImage(in.ymd, &image);
-    store.engine().ClearError();
-    KPR_RETURN_IF_ERROR(s);
-    appended += image;
-  }
+  store.Income = IncomeRecord{request.account, QDateTime(), QString(), Money(), request.folder,
+                              /*IncImp=*/true, /*Archive=*/false};
+  std::string appended;
+  Status composed = store.IncomeImages(lines, &appended);
+  store.engine().ClearError();
+  KPR_RETURN_IF_ERROR(composed);
 
   UiServices& ui = store.ui();
   ui.ShowProgress(true, "Loading Payments");
@@ -99,7 +85,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     removed[removed.size() - incomes.RecordLength()] = '*';
   });
   if (s.ok()) s = journal.WillAppend(incomes);
-  if (!s.ok() || (removing.empty() && incoming.empty())) {
+  if (!s.ok() || (removing.empty() && lines.empty())) {
     ui.ShowProgress(false, "");
     return s;
   }
@@ -112,7 +98,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   // deleted, then the new ones appended.
   if (!removing.empty()) s = journal.Write(incomes, removing, removed);
   ui.SetProgress(40);
-  if (s.ok() && !incoming.empty()) s = journal.Append(incomes, appended);
+  if (s.ok() && !lines.empty()) s = journal.Append(incomes, appended);
   ui.SetProgress(80);
   if (s.ok()) s = journal.Finish();
   if (!s.ok()) {
@@ -121,7 +107,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     return s;
   }
   result->removed = static_cast<long>(removing.size());
-  result->imported = static_cast<long>(incoming.size());
+  result->imported = static_cast<long>(lines.size());
   if (result->removed > 0) store.PackPending = true;
   ui.ShowProgress(false, "");
   return Status::OK();

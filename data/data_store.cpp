@@ -332,9 +332,27 @@ Status DataStore::StoreIncome() {
   return AssignIncome(Utf8(DateToYmd(Income.IncDate)));  // may throw: nothing assigned yet
 }
 
-Status DataStore::IncomeImage(const std::string& ymd, std::string* image) {
-  image->assign(inc5->dbf()->record_length(), ' ');
-  return inc5->Compose(image, [&] { return AssignIncome(ymd); });
+Status DataStore::IncomeImages(const std::vector<IncomeLine>& lines, std::string* images) {
+  images->clear();
+  if (lines.empty()) return Status::OK();
+  Table* t = inc5;
+  images->reserve(lines.size() * t->dbf()->record_length());
+  std::string image(t->dbf()->record_length(), ' ');
+  return t->Compose(&image, [&] {
+    Status s = AssignIncome(lines.front().ymd);
+    for (const IncomeLine& line : lines) {
+      if (s.ok()) s = t->SetText(inc_f.IncDate, line.ymd);
+      if (s.ok()) s = t->SetText(inc_f.IncDesc, line.description);
+      if (s.ok()) s = WriteAmount(t, inc_f.IncAmt, line.amount);
+      if (!s.ok()) break;
+      images->append(t->image());
+    }
+    if (!s.ok()) {
+      images->clear();
+      engine_.RecordError(s, Engine::kErrorValue);
+    }
+    return s;
+  });
 }
 
 Status DataStore::AssignIncome(const std::string& date) {

@@ -96,11 +96,18 @@ class DataStore {
   // (a number too wide for its field) changes nothing in the record and is
   // returned, and also left in the engine's error code.
   Status StoreIncome();
-  // The income record buffer, dated `ymd` (its yyyymmdd text) rather than
-  // by its IncDate, composed into the bytes of a new INC5 record (*image
-  // starts blank) for ChangeJournal::Append; the same checks as
-  // StoreIncome. REQUIRES: INC5 open.
-  Status IncomeImage(const std::string& ymd, std::string* image);
+  // New INC5 records, one per line, composed into their bytes one after
+  // another in *images (for ChangeJournal::Append): each is the income
+  // record buffer with the line's date (yyyymmdd text), description
+  // (UTF-8) and amount in place of IncDate, IncDesc and IncAmt; the same
+  // checks as StoreIncome. The fields every line shares are set once.
+  // REQUIRES: INC5 open.
+  struct IncomeLine {
+    std::string ymd;
+    std::string description;
+    Money amount;
+  };
+  Status IncomeImages(const std::vector<IncomeLine>& lines, std::string* images);
   Status StoreExpense();
   Status StoreExpenseAccount();
   Status StoreIncomeAccount();

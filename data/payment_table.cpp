@@ -22,7 +22,12 @@ QDate YmdDate(const std::string& text) {
   for (char c : text) {
     if (c < '0' || c > '9') return QDate();
   }
-  return QDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)), std::stoi(text.substr(6, 2)));
+  auto number = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) v = v * 10 + (text[i] - '0');
+    return v;
+  };
+  return QDate(number(0, 4), number(4, 2), number(6, 2));
 }
 
 }  // namespace
@@ -67,8 +72,7 @@ Status ReadPaymentTable(FileSystem* fs, const std::string& path, PaymentTable* o
       return false;
     }
     p.amount = AmountFromFieldText(std::string_view(rec + pamt->offset, pamt->width));
-    p.invoice = QString::fromStdString(
-        Cp1252ToUtf8(Trimmed(std::string_view(rec + ivno->offset, ivno->width))));
+    p.invoice = Cp1252ToUtf8(Trimmed(std::string_view(rec + ivno->offset, ivno->width)));
     out->payments.push_back(std::move(p));
     return true;
   });

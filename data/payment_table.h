@@ -19,7 +19,7 @@ struct Payment {
   uint32_t recno = 0;
   QDate date;
   Money amount;
-  QString invoice;  // IVNO, numeric or text, blanks trimmed
+  std::string invoice;  // IVNO, numeric or text, blanks trimmed (UTF-8)
 };
 
 struct PaymentTable {

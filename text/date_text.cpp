@@ -51,20 +51,20 @@ QDate Windowed(const QDate& d, int this_year) {
 
 // yyyymmdd, zero-padded; a year past 9999 or before 1 as QString::number
 // writes it.
-QString Ymd(const QDate& d) {
+std::string Ymd(const QDate& d) {
   int year = 0, month = 0, day = 0;
   d.getDate(&year, &month, &day);
   if (year < 1 || year > 9999) {
     return QStringLiteral("%1%2%3")
         .arg(year, 4, 10, QChar(u'0'))
         .arg(month, 2, 10, QChar(u'0'))
-        .arg(day, 2, 10, QChar(u'0'));
+        .arg(day, 2, 10, QChar(u'0'))
+        .toStdString();
   }
-  const char text[8] = {static_cast<char>('0' + year / 1000),     static_cast<char>('0' + year / 100 % 10),
-                        static_cast<char>('0' + year / 10 % 10),  static_cast<char>('0' + year % 10),
-                        static_cast<char>('0' + month / 10),      static_cast<char>('0' + month % 10),
-                        static_cast<char>('0' + day / 10),        static_cast<char>('0' + day % 10)};
-  return QString::fromLatin1(text, 8);
+  return {static_cast<char>('0' + year / 1000),    static_cast<char>('0' + year / 100 % 10),
+          static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10),
+          static_cast<char>('0' + month / 10),     static_cast<char>('0' + month % 10),
+          static_cast<char>('0' + day / 10),       static_cast<char>('0' + day % 10)};
 }
 
 }  // namespace
@@ -76,11 +76,11 @@ QDateTime CenturyWindow(const QDateTime& date) {
 
 QString DateToYmd(const QDateTime& date) {
   if (!date.isValid()) return QString(8, u' ');
-  return Ymd(Windowed(date.date(), Clock::Today().year()));
+  return QString::fromStdString(Ymd(Windowed(date.date(), Clock::Today().year())));
 }
 
-QString DateToYmd(const QDate& date, int this_year) {
-  if (!date.isValid()) return QString(8, u' ');
+std::string DateToYmd(const QDate& date, int this_year) {
+  if (!date.isValid()) return std::string(8, ' ');
   return Ymd(Windowed(date, this_year));
 }
 

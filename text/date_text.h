@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <string>
 
 namespace kpr {
 
@@ -22,8 +23,8 @@ QDateTime CenturyWindow(const QDateTime& date);
 // an invalid date.
 QString DateToYmd(const QDateTime& date);
 // The same for a date at midnight, this_year standing for Clock's: for many
-// dates at once, without a local time conversion for each.
-QString DateToYmd(const QDate& date, int this_year);
+// dates at once, without a local time conversion for each (ASCII text).
+std::string DateToYmd(const QDate& date, int this_year);
 
 // Key text to a date: blank text (only blanks) is Clock::Now(); otherwise
 // characters 1-4, 5-6 and 7-8 are year, month and day, and the result is that
