@@ -1,6 +1,7 @@
 #include "engine/file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/name_match.h"
 
@@ -47,6 +48,23 @@ Status CreateTempFile(FileSystem* fs, const std::string& path, std::unique_ptr<F
   // A directory (or an entry we may not remove) is still in the way.
   if (!s.ok() && !removed.ok() && !removed.IsNotFound()) return removed;
   return s;
+}
+
+Status FileSystem::CheckWritable(const std::string& dir) {
+  // A name no table, index or journal of the program has; one left by a
+  // probe cut short is replaced.
+  const std::string probe = JoinPath(dir, ".kpr-write-probe");
+  std::unique_ptr<File> file;
+  KPR_RETURN_IF_ERROR(CreateTempFile(this, probe, &file));
+  Status s = file->Write(0, "1", 1);
+  file.reset();
+  Status removed = Remove(probe);
+  if (s.ok() && !removed.IsNotFound()) s = removed;
+  return s;
+}
+
+bool ReadOnlyFailure(const Status& s) {
+  return s.sys_error() == EROFS || s.sys_error() == EACCES || s.sys_error() == EPERM;
 }
 
 Status ReadExact(File* file, uint64_t offset, size_t n, char* dst) {

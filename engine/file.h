@@ -83,6 +83,14 @@ class FileSystem {
   virtual Status LockDirectory(const std::string& dir, std::unique_ptr<FileLock>* lock) {
     return Default()->LockDirectory(dir, lock);
   }
+
+  // Whether files can be created, written and removed in the directory dir:
+  // OK when they can, else the failure, whose sys_error says why (EROFS: a
+  // read-only medium or mount; EACCES or EPERM: no permission; see
+  // ReadOnlyFailure). It leaves no file behind. This default creates a
+  // file of its own name in dir through Open and removes it again, so a
+  // file system that refuses to create files answers for itself.
+  virtual Status CheckWritable(const std::string& dir);
 };
 
 // Memory for large caches: aligned to 2 MiB, not zeroed, and backed by huge
@@ -105,6 +113,11 @@ std::string ResolvePath(FileSystem* fs, const std::string& dir, const std::strin
 // link left by an earlier run) is removed first, then the file is created
 // new. A directory in the way is an error naming the path.
 Status CreateTempFile(FileSystem* fs, const std::string& path, std::unique_ptr<File>* file);
+
+// True when a failure says that the medium or the directory may not be
+// written at all (EROFS, EACCES, EPERM), as against a full disk or a
+// failing device.
+bool ReadOnlyFailure(const Status& s);
 
 // Reads exactly n bytes at offset; a short read is Corruption naming the file.
 Status ReadExact(File* file, uint64_t offset, size_t n, char* dst);

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -192,6 +193,21 @@ class PosixFileSystem final : public FileSystem {
     }
     *lock = std::make_unique<PosixLock>(fd);
     return Status::OK();
+  }
+
+  // Asks the system first (permission for this process's user, a read-only
+  // mount), then creates a file for real: a network or removable file
+  // system may refuse what the permission bits allow.
+  Status CheckWritable(const std::string& dir) override {
+    const std::string name = dir.empty() ? "." : dir;
+    if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) {
+      return PosixError(name, "write to directory", errno);
+    }
+    struct statvfs vfs;
+    if (::statvfs(name.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) {
+      return PosixError(name, "write to directory", EROFS);
+    }
+    return FileSystem::CheckWritable(dir);
   }
 
   Status LockDirectory(const std::string& dir, std::unique_ptr<FileLock>* lock) override {

@@ -169,6 +169,19 @@ TEST_P(FileSystemTest, RemoveListAndLock) {
   EXPECT_TRUE(fs_->Exists(Path("sub")));
 }
 
+// The probe answers for a directory that can be written and leaves it as
+// it was, a probe file left by one cut short included.
+TEST_P(FileSystemTest, CheckWritableLeavesNoFileBehind) {
+  Put("a.dbf", "a");
+  Put(".kpr-write-probe", "left by a probe cut short");
+  Status s = fs_->CheckWritable(dir_);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  std::vector<std::string> names;
+  ASSERT_TRUE(fs_->ListDir(dir_, &names).ok());
+  EXPECT_EQ(names, std::vector<std::string>{"a.dbf"});
+  EXPECT_EQ(Get("a.dbf"), "a");
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, FileSystemTest,
                          ::testing::Values(FileSystemCase{"Disk", true},
                                            FileSystemCase{"Memory", false}),
