@@ -93,6 +93,12 @@ std::optional<JournalState> ReadJournal(DataStore& store);
 // open.
 Status RecoverUnfinishedChange(DataStore& store, std::string* what);
 
+// What RecoverUnfinishedChange would have to do, found without writing:
+// "" when nothing (no journal, or a finished change), else what, as
+// "holds the rate change that did not finish, which must be rolled back". A
+// journal that cannot be read is its failure.
+Status PendingRecovery(DataStore& store, std::string* what);
+
 // Undoes the finished change of the journal (see bulk_undo.h); refused
 // (InvalidArgument naming the table and record) when a touched record no
 // longer holds what the change wrote.

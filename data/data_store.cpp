@@ -97,7 +97,7 @@ void DataStore::OpenFailure(const QString& file) {
 // failure is reported with the file it belongs to (and never left for a
 // later open to be blamed on).
 Table* DataStore::OpenTable(const char* name, const QString& file_name) {
-  Table* t = engine_.Open(name);
+  Table* t = engine_.Open(name, TableOptions());
   if (t == nullptr) OpenFailure(file_name);
   if (!t->dbf()->damage().empty()) {
     // Its records cannot be trusted to the header: nothing may be written.
@@ -124,10 +124,11 @@ int DataStore::Bind(Table* table, const char* field, const QString& file_name) {
 }
 
 // Looks a tag up. A tag that is missing because the group file was damaged
-// is re-created once from the definitions before the program gives up.
+// is re-created once from the definitions (unless read-only) before the
+// program gives up.
 Tag* DataStore::FindTag(Table* table, const char* tag, const QString& index_file, bool test_error) {
   Tag* t = table->FindTag(tag);
-  if (t == nullptr) {
+  if (t == nullptr && !read_only_) {
     for (const auto& ix : Indexes()) {
       if (EqualNoCase(table->name(), ix.table)) {
         Status s = table->CreateIndex(ix.group, ix.tags, /*overwrite=*/true);
@@ -204,7 +205,7 @@ bool DataStore::OpenSettings() {
   {
     EngineSettingsGuard restore(engine_);
     engine_.set_auto_open(false);
-    kpr1 = engine_.Open("KPR1");
+    kpr1 = engine_.Open("KPR1", TableOptions());
   }
   if (kpr1 == nullptr || !kpr1->dbf()->damage().empty()) {
     if (kpr1 != nullptr) engine_.RecordError(Status::Corruption(kpr1->dbf()->damage()));
@@ -246,6 +247,7 @@ void DataStore::ExitOnFailure(const Status& s) {
 }
 
 Status DataStore::PackTable(const char* name) {
+  if (read_only_) return ReadOnlyRefusal();
   EngineSettingsGuard restore(engine_);
   engine_.set_access_mode(1);
   Table* t = engine_.Open(name);
@@ -453,6 +455,7 @@ bool DataStore::GroupListsEveryTag(const TableIndexes& ix) {
 
 void DataStore::RebuildIndexes(bool only_missing) {
   static const int kProgressAfter[] = {35, 45, 50, 80, 100};
+  if (read_only_) ExitOnFailure(ReadOnlyRefusal());
   EngineSettingsGuard restore(engine_);
   engine_.set_auto_open(false);
   engine_.set_safety(false);

@@ -6,10 +6,15 @@
 //
 // A table or tag that cannot be opened ends the program through
 // OpenFailure, so the open routines return true whenever they return.
+//
+// A data directory that cannot be written (a read-only medium or mount, no
+// write permission) is used read-only (set_read_only): the books can be
+// looked at and reported on, nothing more.
 #pragma once
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,38 @@ class DataStore {
 
   // True when the six tables exist in the data directory.
   bool DataFilesPresent();
+
+  // Whether files can be created in the data directory: false only when
+  // the file system says it is read-only or may not be written
+  // (FileSystem::CheckWritable, ReadOnlyFailure). A probe failing for
+  // another reason (a full disk) counts as writable; the first write
+  // then fails as it would have anyway.
+  bool DirectoryWritable();
+
+  // Read-only use: every table opens for reading only and a missing index
+  // tag is not re-created; RebuildIndexes and PackTable refuse. Whatever
+  // else writes (the stores, the bulk changes, maintenance) must not be
+  // offered: the program disables it.
+  void set_read_only(bool read_only) { read_only_ = read_only; }
+  bool read_only() const { return read_only_; }
+
+  // Why the books as they stand could not be used without writing: a bulk
+  // change to roll back or an undo to complete (KPRUNDO.JNL), an index or
+  // group file missing, or index tags out of step with their table, which
+  // would be rebuilt. file: the file's name in the data directory; reason:
+  // the rest of a sentence that starts with it ("is missing, ...").
+  struct RepairNeeded {
+    std::string file;
+    std::string reason;
+  };
+  // The first of them, nullopt when there is none. Writes nothing: the
+  // tables are opened for reading only, and closed again.
+  // REQUIRES: no table open.
+  std::optional<RepairNeeded> FindRepairNeeded();
+
+  // Shows text as a warning, then ends the program through its fatal path
+  // with message.
+  [[noreturn]] void Terminate(const QString& text, const std::string& message);
 
   // Takes the data directory's lock for the rest of the run (see
   // FileSystem::LockDirectory): false when another program holds it, so a
@@ -81,7 +118,8 @@ class DataStore {
   // Packs one table with exclusive access (access mode 1, restored
   // however it ends). A table that cannot be opened is left alone and OK
   // returned; a failed pack (a table whose header disagrees with its file
-  // among them) is returned and leaves the table as it was.
+  // among them) is returned and leaves the table as it was, as is the
+  // refusal of a read-only store.
   Status PackTable(const char* name);
 
   // Current record into the record buffer.
@@ -120,7 +158,8 @@ class DataStore {
 
   // Re-creates index and group files: all of them (only_missing false, with
   // the progress box "Rebuilding Indexes"), or those of each table one of
-  // whose files is missing.
+  // whose files is missing. Read-only, it ends the program naming the
+  // directory.
   void RebuildIndexes(bool only_missing);
 
   // Shows "Unable to open file <file>" and ends the program.
@@ -185,9 +224,14 @@ class DataStore {
   Status Finish(Table* table, const std::string& before, Status s);
   Status AssignIncome(const std::string& ymd);
 
+  // How the tables are opened: for reading only in read-only use.
+  OpenOptions TableOptions() const;
+  Status ReadOnlyRefusal() const;
+
   Engine engine_;
   UiServices* ui_;
   std::unique_ptr<FileLock> directory_lock_;
+  bool read_only_ = false;
 };
 
 }  // namespace kpr

@@ -222,6 +222,21 @@ Status RecoverUnfinishedChange(DataStore& store, std::string* what) {
   return Status::OK();
 }
 
+Status PendingRecovery(DataStore& store, std::string* what) {
+  what->clear();
+  Contents c;
+  Status s = ReadContents(store.engine().fs(), JournalPath(store), /*whole=*/false, &c);
+  if (s.IsNotFound()) return Status::OK();
+  KPR_RETURN_IF_ERROR(s);
+  const std::string name = c.name.toLower().toStdString();
+  if (c.state == kWriting) {
+    *what = "holds the " + name + " that did not finish, which must be rolled back";
+  } else if (c.state == kUndoing) {
+    *what = "holds the undo of the " + name + ", which did not finish and must be completed";
+  }
+  return Status::OK();
+}
+
 Status UndoJournal(DataStore& store, long* restored) {
   *restored = 0;
   Engine& engine = store.engine();
