@@ -128,6 +128,7 @@ void MainWindow::AddPictureButtons(QWidget* page, QGridLayout* grid,
     } else {
       connect(button, &QToolButton::clicked, this, b.handler);
     }
+    if (b.writes) writing_buttons_.push_back(button);
     grid->addWidget(button, i / 4, i % 4);
     ++i;
   }
@@ -149,9 +150,9 @@ QWidget* MainWindow::BuildIncomeExpensePage() {
        {"BtnExpense", "expense", "Expenses", "Add, Edit or Delete Expenses",
         &MainWindow::ExpenseClicked},
        {"BtnImport", "import", "Import\nPayments", "Import Income Data from TARN VANTO program.",
-        &MainWindow::ImportClicked},
+        &MainWindow::ImportClicked, kWrites},
        {"BtnRateChange", "rate_change", "Rate\nChange", "Adjust rate based expense amounts.",
-        &MainWindow::RateChangeClicked}});
+        &MainWindow::RateChangeClicked, kWrites}});
   folder_box_ = new QComboBox(page);
   folder_box_->setObjectName("FolderCBox");
   folder_box_->setToolTip("Change to limit view to a single folder");
@@ -218,19 +219,22 @@ QWidget* MainWindow::BuildMaintenancePage() {
   AddPictureButtons(
       page, grid,
       {{"BtnBackup", "backup", "Backup", "Backup Data Files", &MainWindow::BackupClicked},
-       {"BtnRestore", "restore", "Restore", "Restore Data from Backup", &MainWindow::RestoreClicked},
-       {"BtnArchive", "archive", "Archive", "Archive Old Data Records", &MainWindow::ArchiveClicked},
+       {"BtnRestore", "restore", "Restore", "Restore Data from Backup", &MainWindow::RestoreClicked,
+        kWrites},
+       {"BtnArchive", "archive", "Archive", "Archive Old Data Records", &MainWindow::ArchiveClicked,
+        kWrites},
        {"BtnDeArchive", "dearchive", "De-Archive", "Restore data records from Archive",
-        &MainWindow::DeArchiveClicked},
+        &MainWindow::DeArchiveClicked, kWrites},
        {"BtnReIndex", "reindex", "Rebuild\nIndexes", "Rebuild Index Files",
-        &MainWindow::ReIndexClicked},
-       {"BtnPack", "pack", "Pack", "Physically remove deleted records.", &MainWindow::PackClicked},
+        &MainWindow::ReIndexClicked, kWrites},
+       {"BtnPack", "pack", "Pack", "Physically remove deleted records.", &MainWindow::PackClicked,
+        kWrites},
        {"BtnEraseData", "erase", "Erase Data", "Use to clear sample data.",
-        &MainWindow::EraseDataClicked},
+        &MainWindow::EraseDataClicked, kWrites},
        {"BtnUpgrade", "upgrade", "Upgrade", "Import Version 3 or 4 data.",
-        &MainWindow::UpgradeClicked},
+        &MainWindow::UpgradeClicked, kWrites},
        {"BtnUndo", "undo", "Undo Last\nBulk Change", "Undo the last rate change, import or archive.",
-        &MainWindow::UndoClicked}});
+        &MainWindow::UndoClicked, kWrites}});
   undo_ = page->findChild<QToolButton*>("BtnUndo");
   grid->setColumnStretch(4, 1);
   grid->setRowStretch(3, 1);

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/app_state.h"
 #include "data/data_store.h"
@@ -44,13 +45,19 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   static constexpr int kSplashMilliseconds = 1728;
+  // Said once at the start in a data directory that cannot be written.
+  static constexpr const char* kReadOnlyWarning =
+      "The data directory is read-only: changes cannot be saved.";
 
   explicit MainWindow(DataStore& store, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Runs before the window is first shown. False when the program must end
   // (the tables are missing, or another copy uses the directory); the
-  // message has been shown then.
+  // message has been shown then. A data directory that cannot be written
+  // is used read-only (DataStore::set_read_only), with every operation
+  // that writes disabled; books there that would need mending first end
+  // the program through its fatal path, saying why.
   bool StartUp();
   void set_splash_milliseconds(int ms) { splash_ms_ = ms; }
 
@@ -136,6 +143,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void ShowSplash();
+  [[noreturn]] void RefuseReadOnlyBooks(const QString& dir, const DataStore::RepairNeeded& repair);
   // What a report run needs besides its tables: font, printer, parent.
   ReportEnvironment ReportEnv();
   // The folder number of an item of the Default Folder box (-1: none).
@@ -146,7 +154,9 @@ class MainWindow : public QMainWindow {
     const char* label;
     const char* hint;
     void (MainWindow::*handler)();  // nullptr: not built yet, disabled
+    bool writes = false;  // kWrites: disabled while the books are read-only
   };
+  static constexpr bool kWrites = true;
   void AddPictureButtons(QWidget* page, QGridLayout* grid, std::initializer_list<ButtonSpec> buttons);
   QWidget* BuildIncomeExpensePage();
   QWidget* BuildReportPage();
@@ -184,6 +194,7 @@ class MainWindow : public QMainWindow {
   ArchiveDialog* archive_ = nullptr;
   DriveDirChooser* drive_dir_ = nullptr;
   QToolButton* undo_ = nullptr;
+  std::vector<QToolButton*> writing_buttons_;
   QComboBox* folder_box_ = nullptr;
   QLineEdit* range_from_ = nullptr;
   QLineEdit* range_through_ = nullptr;

@@ -56,7 +56,9 @@ void MainWindow::UndoClicked() {
 
 void MainWindow::RefreshUndoButton() {
   bool can_undo = false;
-  Guarded(store_.ui(), [this, &can_undo] { can_undo = LastBulkChange(store_).has_value(); });
+  if (!store_.read_only()) {
+    Guarded(store_.ui(), [this, &can_undo] { can_undo = LastBulkChange(store_).has_value(); });
+  }
   undo_->setEnabled(can_undo);
 }
 

@@ -263,7 +263,7 @@ void MainWindow::Leave() {
   if (left_) return;
   left_ = true;
   store_.ExitTest();
-  if (store_.PackPending) {
+  if (store_.PackPending && !store_.read_only()) {
     Guarded(store_.ui(), [this] { PackTables(store_); });
     store_.PackPending = false;
   }

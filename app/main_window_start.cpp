@@ -1,12 +1,14 @@
 // The main window's start-up: the splash, the checks of the data
 // directory, the recovery of a bulk change cut short, the missing indexes,
-// the settings and the first state of the window.
+// the settings and the first state of the window; in a directory that
+// cannot be written, the read-only start instead.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 
 #include "app/about_box.h"
@@ -17,6 +19,15 @@
 #include "text/program_name.h"
 
 namespace kpr {
+
+void MainWindow::RefuseReadOnlyBooks(const QString& dir, const DataStore::RepairNeeded& repair) {
+  const QString what = QString::fromStdString(repair.file + " " + repair.reason);
+  store_.Terminate("The data directory " + dir + " is read-only, and the books in it cannot be "
+                   "used as they are: " + what + ".\nCopy the data directory to a place that can "
+                   "be written and start the program there (or run \"kprdata check --repair\" "
+                   "there).\nProgram will now terminate.",
+                   dir.toStdString() + " is read-only and " + what.toStdString());
+}
 
 // Shows the splash and lets the window system map and paint it before the
 // start-up work keeps the event loop busy (a window painted before it is
@@ -54,6 +65,9 @@ bool MainWindow::StartUp() {
     return false;
   }
   const QString dir = QDir(QString::fromStdString(store_.directory())).absolutePath();
+  store_.set_read_only(!store_.DirectoryWritable());
+  // Read-only, the lock is still taken (it creates no file): nothing
+  // writes the books while they are looked at.
   if (!store_.LockDataDirectory()) {
     close_splash();
     ui.Inform("TARN Ledgerline is already running on the data files in " + dir +
@@ -62,22 +76,32 @@ bool MainWindow::StartUp() {
     return false;
   }
   store_.ExitTest();
-  // A bulk change cut short (a crash, a full disk) is rolled back before
-  // anything reads the tables.
   std::string recovered;
-  const Status recovery = RecoverUnfinishedChange(store_, &recovered);
-  if (!recovery.ok()) {
-    close_splash();
-    ui.Warn("A bulk change that did not finish could not be rolled back:\n" +
-            QString::fromStdString(recovery.message()) +
-            "\nRun \"kprdata check --repair\" on the data directory.\nProgram will now terminate.");
-    return false;
+  if (store_.read_only()) {
+    // Nothing can be rolled back or rebuilt here: books that need it are
+    // refused rather than shown half mended.
+    if (const auto repair = store_.FindRepairNeeded()) {
+      close_splash();
+      RefuseReadOnlyBooks(dir, *repair);
+    }
+  } else {
+    // A bulk change cut short (a crash, a full disk) is rolled back before
+    // anything reads the tables.
+    const Status recovery = RecoverUnfinishedChange(store_, &recovered);
+    if (!recovery.ok()) {
+      close_splash();
+      ui.Warn("A bulk change that did not finish could not be rolled back:\n" +
+              QString::fromStdString(recovery.message()) +
+              "\nRun \"kprdata check --repair\" on the data directory.\nProgram will now terminate.");
+      return false;
+    }
+    store_.RebuildIndexes(true);
   }
-  store_.RebuildIndexes(true);
   store_.OpenSettings();
   store_.LoadSettings();
   store_.CloseAll();
-  setWindowTitle(QString(kProgramName) + " - " + store_.Settings.UName.trimmed());
+  setWindowTitle(QString(kProgramName) + " - " + store_.Settings.UName.trimmed() +
+                 (store_.read_only() ? " (read-only)" : ""));
   state_.FolderBoxIndex = 0;
   state_.DefaultFolder = -1;
   store_.PackPending = false;
@@ -96,7 +120,13 @@ bool MainWindow::StartUp() {
     wait.exec();
   }
   close_splash();
+  if (store_.read_only()) ui.Warn(kReadOnlyWarning);
   if (!recovered.empty()) ui.Inform(QString::fromStdString(recovered));
+  for (QToolButton* b : writing_buttons_) {
+    b->setEnabled(!store_.read_only());
+    b->setToolTip(b->accessibleDescription() +
+                  (store_.read_only() ? "\n(The data directory is read-only.)" : ""));
+  }
   RefreshUndoButton();
   update();
   return true;

@@ -25,9 +25,9 @@ int SetupPage::DaysInMonth(int month) {
 
 SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidget* parent)
     : QWidget(parent), store_(store), state_(state), printer_(printer) {
-  auto* font_button = new QPushButton("Report Font", this);
-  font_button->setObjectName("BtnFont");
-  font_button->setToolTip("Change font used in reports.");
+  font_button_ = new QPushButton("Report Font", this);
+  font_button_->setObjectName("BtnFont");
+  font_button_->setToolTip("Change font used in reports.");
   font_line_ = new QLineEdit(this);
   font_line_->setObjectName("Edit1");
   font_line_->setReadOnly(true);
@@ -76,7 +76,7 @@ SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidg
   help->setObjectName("BtnHelpSetup");
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(font_button, 0, 0);
+  grid->addWidget(font_button_, 0, 0);
   grid->addWidget(font_line_, 0, 1);
   grid->addWidget(page_button, 1, 0);
   grid->addWidget(page_line_, 1, 1);
@@ -84,7 +84,7 @@ SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidg
   grid->addWidget(help, 3, 1, Qt::AlignRight);
   grid->setRowStretch(4, 1);
 
-  connect(font_button, &QPushButton::clicked, this, &SetupPage::FontClicked);
+  connect(font_button_, &QPushButton::clicked, this, &SetupPage::FontClicked);
   connect(page_button, &QPushButton::clicked, this, &SetupPage::PageSetupClicked);
   connect(help, &QPushButton::clicked, this, [this] { emit HelpRequested("300"); });
 }
@@ -109,6 +109,10 @@ void SetupPage::Fill(const QFont& window_font) {
                             .arg(month)
                             .arg(day));
   fiscal_note_->setVisible(!whole);
+  const bool writable = !store_.read_only();
+  for (QWidget* w : std::initializer_list<QWidget*>{font_button_, month_, day_}) {
+    w->setEnabled(writable);
+  }
 }
 
 QString SetupPage::FontLine() const { return font_line_->text(); }

@@ -25,7 +25,9 @@ class SetupPage : public QWidget {
   SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidget* parent = nullptr);
 
   // Start-up: ReportFont from the main window's font and the stored name and
-  // size, the font and page setup lines, the fiscal year fields.
+  // size, the font and page setup lines, the fiscal year fields. With the
+  // store read-only the controls that store a setting (Report Font, the
+  // fiscal year fields) are disabled; Page Setup stores nothing and stays.
   void Fill(const QFont& window_font);
 
   // The handlers of the page's controls (public for tests).
@@ -54,6 +56,7 @@ class SetupPage : public QWidget {
   DataStore& store_;
   AppState& state_;
   QPrinter* printer_;
+  QPushButton* font_button_;
   QLineEdit* font_line_;
   QLineEdit* page_line_;
   QLineEdit* month_;

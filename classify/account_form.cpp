@@ -42,6 +42,7 @@ void AccountForm::FormShow() {
   }
   loaded_no_ = r.AccNo;
   delete_button()->setVisible(existing);
+  AllowChanges(!store_.read_only());
   check_->setText(chart.FlagCaption());
   ShowNumber(r.AccNo);
   description_edit()->setText(r.AcDesc.trimmed());

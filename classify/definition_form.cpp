@@ -99,6 +99,11 @@ void DefinitionForm::BtnSaveClick() {
 
 void DefinitionForm::BtnDeleteClick() { Delete(); }
 
+void DefinitionForm::AllowChanges(bool allowed) {
+  buttons_->save->setEnabled(allowed);
+  buttons_->remove->setEnabled(allowed);
+}
+
 void DefinitionForm::RefocusNumber() {
   QMetaObject::invokeMethod(mask_, [this] { mask_->setFocus(); }, Qt::QueuedConnection);
 }

@@ -55,6 +55,9 @@ class DefinitionForm : public QDialog {
 
   // Puts the focus back into the number field once the current event ends.
   void RefocusNumber();
+  // Save and Delete are disabled while nothing may be changed (read-only
+  // books): the record can still be looked at. Called by FormShow.
+  void AllowChanges(bool allowed);
 
   void showEvent(QShowEvent* event) override;
 

@@ -29,6 +29,7 @@ void FolderForm::FormShow() {
   }
   loaded_no_ = store_.Folder.FolNo;
   delete_button()->setVisible(existing);
+  AllowChanges(!store_.read_only());
   number_edit()->setText(QString::number(store_.Folder.FolNo));
   description_edit()->setText(store_.Folder.FolName.trimmed());
   // A new folder always gets the number shown.

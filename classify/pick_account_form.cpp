@@ -14,6 +14,7 @@ PickAccountForm::PickAccountForm(DataStore& store, int& selection, const Account
       account_kind_(account_kind) {}
 
 void PickAccountForm::FormShow() {
+  AllowNew(!store_.read_only());
   const AccountChart chart(account_kind_);
   model()->SetHeading(2, chart.FlagHeading());
   std::vector<QStringList> rows;

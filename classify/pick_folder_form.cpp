@@ -10,6 +10,7 @@ PickFolderForm::PickFolderForm(DataStore& store, int& selection, QWidget* parent
       store_(store) {}
 
 void PickFolderForm::FormShow() {
+  AllowNew(!store_.read_only());
   std::vector<QStringList> rows;
   RecordTable t = store_.folders();
   t.UseOrder(Order::kByNumber);

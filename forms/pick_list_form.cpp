@@ -80,6 +80,8 @@ void PickListForm::NameButtons(const char* select, const char* add, const char* 
   exit_->setObjectName(exit);
 }
 
+void PickListForm::AllowNew(bool allowed) { add_->setEnabled(allowed); }
+
 void PickListForm::Fill(std::vector<QStringList> rows) {
   const QString wanted = QString::number(selection_);
   int current = 0;

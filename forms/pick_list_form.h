@@ -65,6 +65,9 @@ class PickListForm : public QDialog {
  protected:
   // The buttons' object names, when they are not BtnSelect, BtnNew, BtnExit.
   void NameButtons(const char* select, const char* add, const char* exit);
+  // New is disabled while no record may be added (read-only books); the
+  // list still shows and selects. Called by FormShow.
+  void AllowNew(bool allowed);
 
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

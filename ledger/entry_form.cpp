@@ -135,7 +135,9 @@ void EntryForm::FormShow() {
   const QString sep(LocaleFormats::DateSeparator());
   date_->setInputMask("00" + sep + "00" + sep + "99;_");
   amount_->setInputMask("######" + QString(LocaleFormats::DecimalSeparator()) + "00; ");
-  buttons_->save->setEnabled(true);
+  // Read-only books: the record shows, nothing can be saved or deleted.
+  buttons_->save->setEnabled(!store_.read_only());
+  buttons_->remove->setEnabled(!store_.read_only());
   const bool existing = selection_ != 0;
   if (existing) {
     GoToSelected();

@@ -15,6 +15,7 @@ PickEntryForm::PickEntryForm(DataStore& store, const int& default_folder,
       default_folder_(default_folder) {}
 
 void PickEntryForm::FormShow() {
+  AllowNew(!store_.read_only());
   recnos_.clear();
   const Source src = source();
   RecordTable t = src.table;

@@ -34,7 +34,7 @@ class FaultyFile final : public File {
 }  // namespace
 
 Status FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) {
-  if (read_only_ && mode != OpenMode::kReadOnly) {
+  if (ReadOnlyAt(path) && mode != OpenMode::kReadOnly) {
     return Status::IOError(path + ": open failed: Read-only file system (injected)", EROFS);
   }
   std::unique_ptr<File> base;
@@ -45,14 +45,14 @@ Status FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::uniqu
 
 Status FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   bool fail_once = false;
-  if (read_only_) return Status::IOError(to + ": rename failed: Read-only file system (injected)", EROFS);
+  if (ReadOnlyAt(from) || ReadOnlyAt(to)) return Status::IOError(to + ": rename failed: Read-only file system (injected)", EROFS);
   if (rename_budget_ >= 0 && rename_budget_-- == 0) fail_once = true;
   if (fail_renames_ || fail_once) return Status::IOError(to + ": rename failed (injected)");
   return base_->Rename(from, to);
 }
 
 Status FaultyFileSystem::Remove(const std::string& path) {
-  if (read_only_) return Status::IOError(path + ": remove failed: Read-only file system (injected)", EROFS);
+  if (ReadOnlyAt(path)) return Status::IOError(path + ": remove failed: Read-only file system (injected)", EROFS);
   return base_->Remove(path);
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "engine/file.h"
 
@@ -24,6 +26,9 @@ class FaultyFileSystem final : public FileSystem {
   void fail_rename_after(int renames) { rename_budget_ = renames; }
   // Every create, open for writing, rename and removal fails with EROFS.
   void set_read_only(bool read_only) { read_only_ = read_only; }
+  // The same for the files directly in dir only, as for a write-protected
+  // medium mounted there ("" for none): the rest of the disk is writable.
+  void set_read_only_dir(std::string dir) { read_only_dir_ = std::move(dir); }
   int64_t bytes_written() const { return written_; }
 
   Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
@@ -50,6 +55,11 @@ class FaultyFileSystem final : public FileSystem {
   bool fail_renames_ = false;
   int rename_budget_ = -1;
   bool read_only_ = false;
+  std::string read_only_dir_;
+
+  bool ReadOnlyAt(const std::string& path) const {
+    return read_only_ || (!read_only_dir_.empty() && DirName(path) == read_only_dir_);
+  }
 };
 
 }  // namespace kpr::testing
