@@ -141,6 +141,21 @@ std::unique_ptr<FileLock> LockDataDirectory(const std::string& dir) {
   return lock;
 }
 
+// What reads a data directory that cannot be written: nothing may be
+// mended first, so books that would need it are refused, naming the file.
+// Elsewhere missing indexes are re-created, as the program's start does.
+void PrepareToRead(DataStore& store) {
+  if (!store.read_only()) {
+    store.RebuildIndexes(true);
+    return;
+  }
+  if (const auto repair = store.FindRepairNeeded()) {
+    throw Failure(store.directory() + ": the data directory is read-only and " + repair->file +
+                  " " + repair->reason + "; copy the data directory to a place that can be "
+                  "written (or run kprdata check --repair there)");
+  }
+}
+
 void PrintNotes(const Engine& engine) {
   for (const auto& note : engine.notes()) std::fprintf(stderr, "kprdata: %s\n", note.c_str());
 }
@@ -284,7 +299,7 @@ int Report(DataStore& store, const std::vector<std::string>& args) {
     throw ReportError(store.directory() + ": the data tables (KPR1.dbf, ACC.dbf, EXP5.dbf, "
                       "FOLDER.dbf, INC5.dbf, ACCI.dbf) are not all there");
   }
-  store.RebuildIndexes(true);
+  PrepareToRead(store);
   store.OpenSettings();
   store.LoadSettings();
   store.CloseAll();
@@ -525,7 +540,8 @@ int MaintenanceCommand(DataStore& store, const std::vector<std::string>& args) {
       throw BadInput("Data files not found in " + other + " (missing: " + names + ")");
     }
   }
-  store.RebuildIndexes(true);
+  // A backup only reads the tables (and needs no index).
+  if (cmd != "backup" || !store.read_only()) store.RebuildIndexes(true);
   const QString dir = QString::fromStdString(other);
   bool done = false;
   if (cmd == "backup") done = BackupDataFiles(store, dir, MediaHooks{});
@@ -540,17 +556,31 @@ int Run(const std::vector<std::string>& args) {
   const std::string& cmd = args[0];
   const std::string& dir = args[1];
   ConsoleUi ui;
+  const bool repair = cmd == "check" && args.size() == 3 && args[2] == "--repair";
+  const bool writes = cmd == "create" || cmd == "sample" || cmd == "generate" ||
+                      cmd == "reindex" || cmd == "pack" || cmd == "recount" ||
+                      cmd == "rate-change" || cmd == "import-payments" || cmd == "archive" ||
+                      cmd == "dearchive" || cmd == "undo" || cmd == "restore" ||
+                      cmd == "upgrade" || repair;
+  // A report and a backup re-create missing indexes first where they may;
+  // in a directory that cannot be written they only read.
+  const bool may_write = writes || cmd == "report" || cmd == "backup";
+  FileSystem* fs = FileSystem::Default();
+  Status writable;
+  if (may_write && fs->Exists(dir)) writable = fs->CheckWritable(dir);
+  const bool read_only = ReadOnlyFailure(writable);
+  if (read_only && writes) {
+    throw Failure(dir + ": the data directory is read-only (" +
+                  std::strerror(writable.sys_error()) + "); " + cmd +
+                  " would change it, so nothing was done");
+  }
+  // Every command that writes holds the lock for its run.
   std::unique_ptr<FileLock> lock;
   if (cmd == "create" || cmd == "sample" || cmd == "generate") {
-    Check(FileSystem::Default()->CreateDir(dir));
+    Check(fs->CreateDir(dir));
     lock = LockDataDirectory(dir);
-  } else if (cmd == "reindex" || cmd == "pack" || cmd == "recount" || cmd == "report" ||
-             cmd == "rate-change" || cmd == "import-payments" || cmd == "archive" ||
-             cmd == "dearchive" || cmd == "undo" || cmd == "backup" || cmd == "restore" ||
-             cmd == "upgrade" ||
-             (cmd == "check" && args.size() == 3 && args[2] == "--repair")) {
-    // A report re-creates missing indexes before it reads.
-    if (FileSystem::Default()->Exists(dir)) lock = LockDataDirectory(dir);
+  } else if (may_write && !read_only && fs->Exists(dir)) {
+    lock = LockDataDirectory(dir);
   }
   if (cmd == "create") {
     if (args.size() != 2) throw UsageError("create takes only DIR");
@@ -595,13 +625,13 @@ int Run(const std::vector<std::string>& args) {
 
   DataStore store(dir, &ui);
   store.engine().set_exit_handler([](const std::string& message) { throw Failure(message); });
+  store.set_read_only(read_only);
   if (cmd == "dump") {
     if (args.size() < 3) throw UsageError("dump needs DIR and TABLE");
     NeedTables(store);
     return Dump(store, args[2], Options(args, 3));
   }
   if (cmd == "check") {
-    const bool repair = args.size() == 3 && args[2] == "--repair";
     if (args.size() != 2 && !repair) throw UsageError("check takes DIR and --repair");
     NeedTables(store);
     if (repair) {
