@@ -45,6 +45,26 @@ struct NtxIndex::Impl {
     if (!s.ok()) pos->valid = false;
     return s;
   }
+
+  // Keeps the item a step starts from, to check where it ends.
+  void Remember(const NtxPosition& pos) {
+    step_key.assign(pos.key);
+    step_recno = pos.recno;
+  }
+  // A step forwards (or backwards) must end on a later (earlier) item. On
+  // damaged pages it may not: a page reached from two parents gives its
+  // items again, and a walk over such pages would go on and on.
+  Status CheckStep(bool forward, NtxPosition* pos) const {
+    if (!pos->valid) return Status::OK();
+    const int c = NtxCompare(step_key, step_recno, pos->key, pos->recno);
+    if (forward ? c < 0 : c > 0) return Status::OK();
+    pos->valid = false;
+    return Status::Corruption(path + ": index items out of order " +
+                              (forward ? "after" : "before") + " record " +
+                              std::to_string(step_recno) + " (damaged pages)");
+  }
+  std::string step_key;
+  uint32_t step_recno = 0;
 };
 
 NtxIndex::NtxIndex() : impl_(std::make_unique<Impl>()) {}
@@ -148,9 +168,11 @@ Status NtxIndex::Next(NtxPosition* pos) {
   if (pos->key.size() != key_size()) return Status::InvalidArgument(path() + ": foreign position");
   NtxTree& tree = *impl_->tree;
   tree.Trim();
+  impl_->Remember(*pos);
   if (pos->generation == impl_->generation) {
     KPR_RETURN_IF_ERROR(Impl::Fail(tree.Next(&pos->path), pos));
-    return impl_->Fill(&pos->path, pos);
+    KPR_RETURN_IF_ERROR(impl_->Fill(&pos->path, pos));
+    return impl_->CheckStep(/*forward=*/true, pos);
   }
   // The tree changed: find the item again, or the first one after it.
   NtxTree::Path path;
@@ -163,7 +185,8 @@ Status NtxIndex::Next(NtxPosition* pos) {
       KPR_RETURN_IF_ERROR(Impl::Fail(tree.Next(&path), pos));
     }
   }
-  return impl_->Fill(&path, pos);
+  KPR_RETURN_IF_ERROR(impl_->Fill(&path, pos));
+  return impl_->CheckStep(/*forward=*/true, pos);
 }
 
 Status NtxIndex::Prev(NtxPosition* pos) {
@@ -171,15 +194,18 @@ Status NtxIndex::Prev(NtxPosition* pos) {
   if (pos->key.size() != key_size()) return Status::InvalidArgument(path() + ": foreign position");
   NtxTree& tree = *impl_->tree;
   tree.Trim();
+  impl_->Remember(*pos);
   if (pos->generation == impl_->generation) {
     KPR_RETURN_IF_ERROR(Impl::Fail(tree.Prev(&pos->path), pos));
-    return impl_->Fill(&pos->path, pos);
+    KPR_RETURN_IF_ERROR(impl_->Fill(&pos->path, pos));
+    return impl_->CheckStep(/*forward=*/false, pos);
   }
   // The tree changed: the item before the first one not below ours.
   NtxTree::Path path;
   KPR_RETURN_IF_ERROR(Impl::Fail(tree.LowerBound(pos->key, pos->recno, &path), pos));
   KPR_RETURN_IF_ERROR(Impl::Fail(path.empty() ? tree.Last(&path) : tree.Prev(&path), pos));
-  return impl_->Fill(&path, pos);
+  KPR_RETURN_IF_ERROR(impl_->Fill(&path, pos));
+  return impl_->CheckStep(/*forward=*/false, pos);
 }
 
 Status NtxIndex::Seek(std::string_view prefix, uint32_t min_recno, NtxPosition* pos) {

@@ -104,6 +104,11 @@ std::string NtxPage::Check(uint64_t file_end) const {
     if (off < lowest || off > highest) {
       return "item slot offset " + std::to_string(off) + " lies outside the page's item area";
     }
+    // Slots lie at fixed places; one between them would overlap its
+    // neighbours, and writing an item there would change theirs.
+    if ((off - lowest) % geo_->item_size != 0) {
+      return "item slot offset " + std::to_string(off) + " is not the start of a slot";
+    }
     if (used.test(off)) return "item slot offset " + std::to_string(off) + " is used twice";
     used.set(off);
   }

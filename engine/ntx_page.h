@@ -114,8 +114,9 @@ class NtxPage {
 
   // Empty string when the page is well formed for an index whose pages end
   // at file_end; otherwise what is wrong. Checks the item count, the slot
-  // table (inside the page, no slot used twice) and the child pointers
-  // (page-aligned, inside the file, not page 0, all set or all zero).
+  // table (each entry the start of a slot, no slot used twice) and the
+  // child pointers (page-aligned, inside the file, not page 0, all set or
+  // all zero).
   std::string Check(uint64_t file_end) const;
 
  private:

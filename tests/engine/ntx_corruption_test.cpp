@@ -169,6 +169,86 @@ TEST_F(NtxCorruptionTest, DamageIsReported) {
   }
 }
 
+// A slot table entry that points between two slots is inside the page and
+// used once, yet its item overlaps a neighbour's, so writing one changes the
+// other in a tree that had passed the check. Each is refused when the page
+// is first read, before any change.
+TEST_F(NtxCorruptionTest, SlotBetweenSlotsIsRefused) {
+  const uint32_t root = Root(bytes_);
+  const uint32_t leaf = Child(bytes_, Child(bytes_, root, 0), 0);
+  const int max_items = Get16(bytes_, 18);
+  const struct {
+    const char* name;
+    uint32_t page;
+    int entry;
+    int shift;
+  } cases[] = {
+      {"root item one byte on", root, 0, 1},
+      {"root's last free slot one byte back", root, max_items, -1},
+      {"leaf item half a slot on", leaf, 2, (kKeySize + 8) / 2},
+      {"leaf rightmost slot one byte on", leaf, Get16(bytes_, leaf), 1},
+  };
+  for (const auto& c : cases) {
+    std::string damaged = bytes_;
+    const size_t entry = c.page + 2 + 2 * c.entry;
+    Put16(&damaged, entry, static_cast<uint16_t>(Get16(damaged, entry) + c.shift));
+    fs_.WriteFileBytes(bad_, damaged);
+    std::unique_ptr<NtxIndex> index;
+    ASSERT_TRUE(NtxIndex::Open(&fs_, bad_, true, &index).ok()) << c.name;
+    const Status s = index->Verify(nullptr);
+    EXPECT_TRUE(s.IsCorruption()) << c.name << ": " << s.ToString();
+    EXPECT_NE(s.message().find("is not the start of a slot"), std::string::npos)
+        << c.name << ": " << s.message();
+    EXPECT_NE(s.message().find(bad_), std::string::npos) << c.name << ": " << s.message();
+  }
+}
+
+// A page reached from more than one parent gives its items again, so a walk
+// would go on far past the items the index holds. Each step must end on a
+// later item (an earlier one, backwards), or the walk ends in Corruption.
+TEST_F(NtxCorruptionTest, WalkOverAPageReachedTwiceEnds) {
+  const uint32_t root = Root(bytes_);
+  const uint32_t child0 = Child(bytes_, root, 0);
+  const uint32_t leaf0 = Child(bytes_, child0, 0);
+  auto every_child = [](std::string* b, uint32_t page, uint32_t to) {
+    for (int i = 0; i <= Get16(*b, page); ++i) Put32(b, Slot(*b, page, i), to);
+  };
+  const struct {
+    const char* name;
+    std::function<void(std::string*)> damage;
+  } cases[] = {
+      {"every child of the root is its first", [&](std::string* b) { every_child(b, root, child0); }},
+      {"every child of a branch is its first leaf",
+       [&](std::string* b) { every_child(b, child0, leaf0); }},
+      {"both",
+       [&](std::string* b) {
+         every_child(b, root, child0);
+         every_child(b, child0, leaf0);
+       }},
+  };
+  for (const auto& c : cases) {
+    std::string damaged = bytes_;
+    c.damage(&damaged);
+    fs_.WriteFileBytes(bad_, damaged);
+    std::unique_ptr<NtxIndex> index;
+    ASSERT_TRUE(NtxIndex::Open(&fs_, bad_, false, &index).ok()) << c.name;
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (forward ? ", forwards" : ", backwards"));
+      NtxPosition pos;
+      Status s = forward ? index->First(&pos) : index->Last(&pos);
+      int steps = 0;
+      while (s.ok() && pos.valid && steps <= kItems) {
+        s = forward ? index->Next(&pos) : index->Prev(&pos);
+        ++steps;
+      }
+      EXPECT_TRUE(s.IsCorruption()) << s.ToString();
+      EXPECT_NE(s.message().find(bad_), std::string::npos) << s.message();
+      EXPECT_LT(steps, kItems);
+      EXPECT_FALSE(pos.valid);
+    }
+  }
+}
+
 TEST_F(NtxCorruptionTest, RandomDamageNeverCrashes) {
   std::mt19937 rng(2024);
   for (int round = 0; round < 300; ++round) {
