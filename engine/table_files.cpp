@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/name_match.h"
+#include "engine/ntx_page.h"
 #include "engine/table.h"
 
 namespace kpr {
@@ -34,6 +35,28 @@ Status ParseFilter(const std::string& filter, bool* skip_deleted) {
     return Status::InvalidArgument("unsupported index filter '" + filter + "'");
   }
   return Status::OK();
+}
+
+// A tag's key expression and filter, read against the table's fields. Its
+// key must fit an index page, and with that the index header's 16-bit key
+// size.
+Status ParseTag(const TagDef& def, const std::vector<DbfField>& fields, Tag* tag) {
+  KPR_RETURN_IF_ERROR(KeyExpression::Parse(def.expression, fields, &tag->expression));
+  const size_t size = tag->expression.key_size();
+  if (size > UINT16_MAX || NtxGeometry::ForKeySize(static_cast<uint16_t>(size)).max_items == 0) {
+    return Status::InvalidArgument("key expression \"" + def.expression + "\": a key of " +
+                                   std::to_string(size) + " bytes does not fit an index page");
+  }
+  return ParseFilter(def.filter, &tag->skip_deleted);
+}
+
+// The tag whose index file has the name file (without regard to case), or
+// nullptr. Two tags on one file would each trust the other's keys.
+const Tag* TagOfFile(const std::vector<std::unique_ptr<Tag>>& tags, const std::string& file) {
+  for (const auto& t : tags) {
+    if (EqualNoCase(t->def.file, file)) return t.get();
+  }
+  return nullptr;
 }
 
 // Size and modification time of a file, both 0 when they cannot be had.
@@ -97,10 +120,13 @@ Status Table::OpenGroup() {
   for (const TagDef& def : group_.tags) {
     auto tag = std::make_unique<Tag>();
     tag->def = def;
-    Status ts = KeyExpression::Parse(def.expression, fields(), &tag->expression);
-    if (ts.ok()) ts = ParseFilter(def.filter, &tag->skip_deleted);
+    Status ts = ParseTag(def, fields(), tag.get());
     if (ts.ok() && !IndexFileName(def.file)) {
       ts = Status::Corruption("'" + def.file + "' is not an index file name (damaged group file)");
+    }
+    if (const Tag* other = ts.ok() ? TagOfFile(tags_, def.file) : nullptr) {
+      ts = Status::Corruption("index file " + def.file + " is that of tag " + other->def.name +
+                              " too (damaged group file)");
     }
     if (!ts.ok()) {
       problems += (problems.empty() ? "" : "; ") + group_path_ + ": tag " + def.name + ": " + ts.message();
@@ -318,9 +344,12 @@ Status Table::CreateIndex(const std::string& group_name, const std::vector<TagDe
     if (tag->def.file.empty()) tag->def.file = tag->def.name + ".ntx";
     tag->path = ResolvePath(fs, dir, tag->def.file);
     tag->def.file = BaseName(tag->path);
-    Status s = KeyExpression::Parse(d.expression, fields(), &tag->expression);
-    if (s.ok()) s = ParseFilter(d.filter, &tag->skip_deleted);
+    Status s = ParseTag(d, fields(), tag.get());
     if (!s.ok()) return Status::InvalidArgument(tag->def.file + ": " + s.message());
+    if (const Tag* other = TagOfFile(fresh, tag->def.file)) {
+      return Status::InvalidArgument(tag->path + ": the index file of tags " + other->def.name +
+                                     " and " + tag->def.name);
+    }
     if (!overwrite && fs->Exists(tag->path)) {
       return Status::InvalidArgument(tag->path + ": file exists");
     }

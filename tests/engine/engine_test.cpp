@@ -71,6 +71,42 @@ TEST_F(EngineTest, TagFoundBeforeTheGroupIsCreatedAgainStaysUsable) {
   EXPECT_EQ(Walk(t, by_name), (std::vector<uint32_t>{1}));
 }
 
+// Tags that could not be kept as asked are refused, and the tags open
+// before stay as they were: two tags on one index file (each would trust
+// the keys of the other), and a key whose length does not fit the index
+// header's 16 bits (kept, it would be cut to a length that does).
+TEST_F(EngineTest, CreateIndexRefusesTagsItCouldNotKeep) {
+  ASSERT_TRUE(MakeTable(dir_.File("Wide.dbf"), {Field("A", 'C', 32800), Field("NAME", 'C', 8)})
+                  .ok());
+  TagDef same_file = LiveTag("Same", "NAME");
+  same_file.file = "BYNAME.NTX";
+  const struct {
+    const char* what;
+    const char* table;
+    std::vector<TagDef> defs;
+    const char* fault;
+  } cases[] = {
+      {"two tags on one index file", "Ledger", {LiveTag("ByName", "NAME"), same_file},
+       "the index file of tags ByName and Same"},
+      {"key of 65600 bytes", "Wide", {LiveTag("Wide", "A+A")}, "does not fit an index page"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine engine(dir_.path());
+    Table* t = engine.Open(c.table);
+    ASSERT_NE(t, nullptr) << engine.error_message();
+    const size_t tags_before = t->tags().size();
+    const Status s = t->CreateIndex(c.table, c.defs, /*overwrite=*/true);
+    EXPECT_TRUE(s.IsInvalidArgument()) << s.ToString();
+    EXPECT_NE(s.message().find(c.fault), std::string::npos) << s.message();
+    EXPECT_EQ(t->tags().size(), tags_before);
+  }
+  Engine engine(dir_.path());
+  Table* t = engine.Open("Ledger");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(Walk(t, t->FindTag("ByName")), (std::vector<uint32_t>{1}));
+}
+
 TEST_F(EngineTest, ExclusiveAccessKeepsEveryOtherOpenOut) {
   const struct {
     const char* what;

@@ -3,6 +3,7 @@
 // another program changed. A damaged group file never crashes the engine.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -254,6 +255,13 @@ TEST_F(IndexTrustTest, DamagedGroupFileNeverCrashesAndTheProgramRecreatesIt) {
       {"index file is the group file", with([](GroupFile* g) { g->tags[0].file = "exp5.cgp"; })},
       {"index file is any other file", with([](GroupFile* g) { g->tags[1].file = "victim.txt"; })},
       {"index file is only an extension", with([](GroupFile* g) { g->tags[1].file = ".ntx"; })},
+      // Each tag would trust the keys the other's rebuild wrote there.
+      {"two tags on one index file", with([](GroupFile* g) { g->tags[1].file = g->tags[0].file; })},
+      {"two tags on one index file named in two cases",
+       with([](GroupFile* g) {
+         g->tags[1].file = g->tags[0].file;
+         for (char& ch : g->tags[1].file) ch = static_cast<char>(std::tolower(ch));
+       })},
   };
   const std::string others_before = ReadFileBytes(File("INC5.dbf")) + ReadFileBytes(File("KPR1.dbf"));
   for (const auto& c : cases) {
