@@ -47,6 +47,7 @@ int Table::Fail(const Status& s) {
 
 void Table::SetEof() {
   eof_ = true;
+  appending_ = false;
   recno_ = dbf_->record_count() + 1;
   record_.assign(dbf_->record_length(), ' ');
   original_ = record_;
@@ -94,7 +95,20 @@ Status Table::BeginWrite() {
 Status Table::Commit() {
   if (!dirty_ || eof_) return Status::OK();
   Status s = BeginWrite();
-  if (s.ok()) s = dbf_->Write(recno_, record_.data());
+  if (appending_) {
+    uint32_t recno = 0;
+    if (s.ok()) s = dbf_->Append(record_.data(), &recno);
+    appending_ = false;
+    if (!s.ok()) {
+      // Not counted, so not in the table: nothing is current.
+      failed_ = true;
+      SetEof();
+      return s;
+    }
+    recno_ = recno;
+  } else if (s.ok()) {
+    s = dbf_->Write(recno_, record_.data());
+  }
   if (!s.ok()) {
     failed_ = true;
     // The file may or may not hold the change: show what it holds.
@@ -360,21 +374,18 @@ Status Table::Recall() {
 
 Status Table::AppendBlank() {
   KPR_RETURN_IF_ERROR(Commit());
+  if (!dbf_->damage().empty()) return Status::Corruption(dbf_->damage() + " (nothing was written)");
+  if (!dbf_->writable()) return Status::IOError(dbf_->path() + ": the table is open for reading only");
+  if (dbf_->record_count() == UINT32_MAX) return Status::IOError(dbf_->path() + ": table is full");
   KPR_RETURN_IF_ERROR(BeginWrite());
-  std::string blank(dbf_->record_length(), ' ');
-  uint32_t recno = 0;
-  Status s = dbf_->Append(blank.data(), &recno);
-  if (!s.ok()) {
-    failed_ = true;
-    return s;
-  }
-  recno_ = recno;
-  record_ = blank;
-  original_ = blank;
+  recno_ = dbf_->record_count() + 1;
+  record_.assign(dbf_->record_length(), ' ');
+  original_ = record_;
   original_indexed_ = false;
+  appending_ = true;
   eof_ = false;
   bof_ = false;
-  dirty_ = true;  // its keys go into the tags when it is committed
+  dirty_ = true;  // appended, and its keys put into the tags, when committed
   pos_valid_ = false;
   return Status::OK();
 }

@@ -86,7 +86,7 @@ class Table {
   Status ScanRecords(const std::function<bool(uint32_t recno, const char* record)>& fn);
 
   uint32_t RecNo() const { return recno_; }
-  uint32_t RecCount() const { return dbf_->record_count(); }
+  uint32_t RecCount() const { return dbf_->record_count() + (appending_ ? 1 : 0); }
   bool Eof() const { return eof_; }
   bool Bof() const { return bof_; }
 
@@ -94,7 +94,10 @@ class Table {
   bool Deleted() const { return !eof_ && record_[0] == '*'; }
   Status Delete();
   Status Recall();
-  // Appends a blank record and makes it current.
+  // Makes a new blank record, numbered RecCount(), current. It reaches the
+  // file whole, with whatever was set in it, when it is committed (on a
+  // move, Flush or close), so a crash in between leaves no blank record
+  // behind. Refused at once when the table could not take it.
   Status AppendBlank();
   // Rereads the table's header and the current record from the file.
   Status Refresh();
@@ -213,6 +216,7 @@ class Table {
   std::string original_;  // current record as stored and indexed
   bool original_indexed_ = true;  // false for a fresh append not yet in the tags
   bool dirty_ = false;
+  bool appending_ = false;  // the current record is new and not yet in the file
   NtxPosition pos_;       // place in order_'s index, when pos_valid_
   bool pos_valid_ = false;
 

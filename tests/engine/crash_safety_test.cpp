@@ -180,6 +180,33 @@ TEST_F(CrashSafetySlowTest, AppendInterruptedAtAnyByteLosesNothingAndNeverCounts
                   }});
 }
 
+// A new record reaches the file whole when it is committed: a crash between
+// AppendBlank and the store of its fields leaves no blank record behind.
+TEST_F(CrashSafetyTest, AppendedRecordReachesTheFileOnlyWhenCommitted) {
+  const std::string path = JoinPath(kDir, "EXP5.dbf");
+  const std::string before = memory_.ReadFileBytes(path);
+  Engine engine(kDir, &memory_);
+  Table* t = engine.Open("EXP5");
+  ASSERT_NE(t, nullptr);
+  int payee = -1;
+  for (size_t i = 0; i < t->fields().size(); ++i) {
+    if (t->fields()[i].name == "PAYTO") payee = static_cast<int>(i);
+  }
+  ASSERT_GE(payee, 0);
+  ASSERT_TRUE(t->AppendBlank().ok());
+  EXPECT_EQ(t->RecCount(), before_.size() + 1);
+  EXPECT_EQ(t->RecNo(), before_.size() + 1);
+  ASSERT_TRUE(t->SetText(payee, "Hardware store").ok());
+  EXPECT_EQ(memory_.ReadFileBytes(path), before);
+  ASSERT_TRUE(t->Flush().ok());
+  const std::string image = t->image();
+  ASSERT_TRUE(engine.CloseAll().ok());
+  const Records now = Contents(kDir);
+  ASSERT_EQ(now.size(), before_.size() + 1);
+  EXPECT_EQ(now.back(), image);
+  EXPECT_NE(now.back().find("Hardware store"), std::string::npos);
+}
+
 // Record 256 changes two bytes of the count. Wherever the writes stop, the
 // table reads as its 255 records or as 256; never as fewer.
 TEST(CountCrashSafetyTest, AppendThatCarriesTheCountIntoItsNextByteLosesNothing) {
