@@ -11,10 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/fault_plan.h"
 #include "engine/file.h"
 
 namespace kpr {
 namespace {
+
+// Gives a planned fault its chance before a call that changes the disk.
+void Planned(const char* what) {
+  if (FaultPlan* plan = FaultPlan::Active()) plan->BeforeCall(what);
+}
 
 Status PosixError(const std::string& path, const char* what, int err) {
   std::string msg = path + ": " + what + " failed: " + std::strerror(err);
@@ -60,15 +66,21 @@ class PosixFile final : public File {
   }
 
   Status Write(uint64_t offset, const char* src, size_t n) override {
+    FaultPlan* plan = FaultPlan::Active();
+    const size_t allowed = plan != nullptr ? plan->BeforeWrite(n) : n;
     size_t done = 0;
-    while (done < n) {
-      ssize_t r = ::pwrite(fd_, src + done, n - done, static_cast<off_t>(offset + done));
+    while (done < allowed) {
+      ssize_t r = ::pwrite(fd_, src + done, allowed - done, static_cast<off_t>(offset + done));
       if (r < 0) {
         if (errno == EINTR) continue;
         return PosixError(path_, "write", errno);
       }
       if (r == 0) return PosixError(path_, "write", ENOSPC);
       done += static_cast<size_t>(r);
+    }
+    if (allowed < n) {
+      plan->AfterShortWrite();
+      return PosixError(path_, "write", ENOSPC);
     }
     return Status::OK();
   }
@@ -81,11 +93,13 @@ class PosixFile final : public File {
   }
 
   Status Truncate(uint64_t size) override {
+    Planned("truncate");
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return PosixError(path_, "truncate", errno);
     return Status::OK();
   }
 
   Status Sync() override {
+    Planned("sync");
     if (::fdatasync(fd_) != 0) return PosixError(path_, "sync", errno);
     return Status::OK();
   }
@@ -119,6 +133,7 @@ class PosixFileSystem final : public FileSystem {
       case OpenMode::kReadWrite: flags |= O_RDWR; break;
       case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
     }
+    if (mode == OpenMode::kCreateNew) Planned("create");
     int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) return PosixError(path, mode == OpenMode::kCreateNew ? "create" : "open", errno);
     Status s = RegularFileOnly(path, fd);
@@ -133,11 +148,13 @@ class PosixFileSystem final : public FileSystem {
   bool Exists(const std::string& path) override { return ::access(path.c_str(), F_OK) == 0; }
 
   Status Rename(const std::string& from, const std::string& to) override {
+    Planned("rename");
     if (::rename(from.c_str(), to.c_str()) != 0) return PosixError(to, "rename", errno);
     return Status::OK();
   }
 
   Status Remove(const std::string& path) override {
+    Planned("remove");
     if (::unlink(path.c_str()) != 0) return PosixError(path, "remove", errno);
     return Status::OK();
   }
@@ -155,6 +172,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status SyncDir(const std::string& dir) override {
+    Planned("syncdir");
     int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return PosixError(dir, "open directory", errno);
     int r = ::fsync(fd);
@@ -165,6 +183,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Status CreateDir(const std::string& dir) override {
+    Planned("mkdir");
     if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
       return PosixError(dir, "create directory", errno);
     }

@@ -1,0 +1,101 @@
+#include "engine/fault_plan.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kpr {
+
+struct FaultPlan::Log {
+  std::string path;
+  std::vector<std::string> calls;
+};
+
+FaultPlan::FaultPlan(Kind kind, unsigned long long at, const char* log) : kind_(kind), at_(at) {
+  if (log != nullptr) log_ = new Log{log, {}};
+}
+
+// Written as the process ends normally (a return from main or exit()).
+FaultPlan::~FaultPlan() {
+  if (log_ == nullptr) return;
+  if (FILE* f = std::fopen(log_->path.c_str(), "w")) {
+    for (const std::string& c : log_->calls) std::fprintf(f, "%s\n", c.c_str());
+    std::fclose(f);
+  } else {
+    std::fprintf(stderr, "KPR_FAULT_PLAN: cannot write %s\n", log_->path.c_str());
+  }
+  delete log_;
+}
+
+FaultPlan* FaultPlan::Active() {
+  static FaultPlan* const plan = []() -> FaultPlan* {
+    const char* env = std::getenv("KPR_FAULT_PLAN");
+    if (env == nullptr || *env == '\0') return nullptr;
+    const std::string text = env;
+    const size_t colon = text.find(':');
+    const std::string name = text.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? "" : text.substr(colon + 1);
+    if (name == "count" && !arg.empty()) {
+      static FaultPlan counting(Kind::kCount, 0, arg.c_str());
+      return &counting;
+    }
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(arg.c_str(), &end, 10);
+    const bool number = !arg.empty() && end != nullptr && *end == '\0';
+    const Kind kind = name == "crash" ? Kind::kCrash : name == "tear" ? Kind::kTear : Kind::kFull;
+    if (!number || (name != "crash" && name != "tear" && name != "full") ||
+        (kind != Kind::kFull && n == 0)) {
+      std::fprintf(stderr, "KPR_FAULT_PLAN: '%s' is not a plan (count:FILE, crash:N, tear:N, "
+                   "full:BYTES); ignored\n", env);
+      return nullptr;
+    }
+    static FaultPlan planned(kind, n, nullptr);
+    return &planned;
+  }();
+  return plan;
+}
+
+void FaultPlan::Die() {
+  ::kill(::getpid(), SIGKILL);
+  ::_exit(137);  // not reached
+}
+
+void FaultPlan::BeforeCall(const char* what) {
+  ++calls_;
+  if (log_ != nullptr) log_->calls.push_back(what);
+  if ((kind_ == Kind::kCrash || kind_ == Kind::kTear) && calls_ == at_) Die();
+}
+
+size_t FaultPlan::BeforeWrite(size_t n) {
+  ++calls_;
+  if (log_ != nullptr) log_->calls.push_back("write " + std::to_string(n));
+  switch (kind_) {
+    case Kind::kCount: return n;
+    case Kind::kCrash:
+      if (calls_ == at_) Die();
+      return n;
+    case Kind::kTear:
+      if (calls_ != at_) return n;
+      if (n < 2) Die();
+      die_after_write_ = true;
+      return n / 2;
+    case Kind::kFull: {
+      const unsigned long long room = written_ >= at_ ? 0 : at_ - written_;
+      const size_t allowed = room < n ? static_cast<size_t>(room) : n;
+      written_ += allowed;
+      return allowed;
+    }
+  }
+  return n;
+}
+
+void FaultPlan::AfterShortWrite() {
+  if (die_after_write_) Die();
+}
+
+}  // namespace kpr

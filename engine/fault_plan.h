@@ -1,0 +1,54 @@
+// Faults injected into the real disk's file system for crash and full-disk
+// runs of whole programs (the crash harness). The plan is read once from
+// the environment variable KPR_FAULT_PLAN:
+//
+//   count:FILE   nothing fails; at exit the changing calls made are listed
+//                in FILE, one line each ("write 4096", "sync", "rename", ...)
+//   crash:N      the N-th changing call (from 1) kills the process with
+//                SIGKILL before it is made
+//   tear:N       the same, but when that call is a write of more than one
+//                byte its first half is written first
+//   full:BYTES   the disk holds BYTES more bytes: a write past them writes
+//                what fits and fails with ENOSPC, as does every later one
+//
+// Changing calls are File::Write, Truncate and Sync and FileSystem::Rename,
+// Remove, SyncDir, CreateDir and Open with OpenMode::kCreateNew. Without the
+// variable nothing changes; an unreadable plan is ignored with a message on
+// stderr. Only the real disk's file system consults it.
+#pragma once
+
+#include <cstddef>
+
+namespace kpr {
+
+class FaultPlan {
+ public:
+  // The process's plan, or nullptr when no fault is planned.
+  static FaultPlan* Active();
+
+  // Before a changing call other than a write: may not return.
+  void BeforeCall(const char* what);
+
+  // Before a write of n bytes: how many of them may be written (n, or fewer
+  // on a full disk or a torn write). When fewer, the caller writes those,
+  // then calls AfterShortWrite and fails the write with ENOSPC.
+  size_t BeforeWrite(size_t n);
+  void AfterShortWrite();
+
+  enum class Kind { kCount, kCrash, kTear, kFull };
+
+ private:
+  FaultPlan(Kind kind, unsigned long long at, const char* log);
+  ~FaultPlan();
+  [[noreturn]] static void Die();
+
+  Kind kind_;
+  unsigned long long at_;  // the call to crash at, or the bytes that fit
+  unsigned long long calls_ = 0;
+  unsigned long long written_ = 0;
+  bool die_after_write_ = false;
+  struct Log;
+  Log* log_ = nullptr;  // count: the calls made
+};
+
+}  // namespace kpr
