@@ -15,6 +15,7 @@
 #include "app/main_window.h"
 #include "app/setup_page.h"
 #include "data/change_journal.h"
+#include "maint/file_swap.h"
 #include "text/locale_formats.h"
 #include "text/program_name.h"
 
@@ -58,7 +59,11 @@ bool MainWindow::StartUp() {
     about_->SetSplashMode(false);
   };
 
-  if (!store_.DataFilesPresent()) {
+  // A restore or upgrade that a crash cut short may have a table under its
+  // side name; it is finished once the directory is ours (below).
+  FileSystem* fs = store_.engine().fs();
+  const bool replacing = fs->Exists(JoinPath(store_.directory(), kReplaceListName));
+  if (!replacing && !store_.DataFilesPresent()) {
     close_splash();
     ui.Inform("Database files not found in startup directory\r\nProgram must be started from the "
               "directory containing the data files.");
@@ -76,6 +81,16 @@ bool MainWindow::StartUp() {
     return false;
   }
   store_.ExitTest();
+  if (replacing) {
+    const Status s = FinishReplace(fs, store_.directory());
+    if (!s.ok()) {
+      close_splash();
+      ui.Warn("A restore or upgrade that did not finish could not be completed:\n" +
+              QString::fromStdString(s.message()) +
+              "\nRun \"kprdata check --repair\" on the data directory.\nProgram will now terminate.");
+      return false;
+    }
+  }
   std::string recovered;
   if (store_.read_only()) {
     // Nothing can be rolled back or rebuilt here: books that need it are

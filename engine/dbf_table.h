@@ -53,6 +53,12 @@ class DbfTable {
   uint16_t record_length() const { return header_.record_length; }
   bool writable() const { return writable_; }
   const std::string& warning() const { return warning_; }
+  // True when the only disagreement is one whole record past the count: an
+  // append that did not finish, whose record is not in the table and will
+  // be written over (see warning()).
+  bool uncounted_record() const {
+    return damage_.empty() && records_in_file_ == static_cast<uint64_t>(header_.record_count) + 1;
+  }
   // Why the table must not be written; empty when it may.
   const std::string& damage() const { return damage_; }
 

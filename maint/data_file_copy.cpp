@@ -86,7 +86,9 @@ bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hoo
   ui.SetProgress(10);
   std::vector<MediumPart> committed;
   MediumPart part{dir.toStdString(), {}, {}};
-  Status failure;
+  // A backup that a crash cut short there is finished (or cleared) first,
+  // so no file of it is left under a side name.
+  Status failure = FinishReplace(fs, part.dir);
   const auto& tables = CopiedTables();
   for (size_t i = 0; i < tables.size() && failure.ok();) {
     const std::string t = tables[i];
@@ -172,6 +174,14 @@ bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& ho
       src = FindBackupFile(fs, from, t);
     }
     if (!failure.ok()) break;
+    // A backup whose files were being put in place when the program
+    // stopped may mix two backups: it is not used.
+    if (fs->Exists(JoinPath(DirName(src), kReplaceListName))) {
+      failure = Status::Corruption("The backup in " + DirName(src) +
+                                   " did not finish (the program stopped while writing it); "
+                                   "make a new backup or choose another");
+      break;
+    }
     failure = CheckTableFile(fs, src, *FindLayout(t));
     if (!failure.ok()) break;
     const std::string temp = JoinPath(store.directory(), t + kRestoreTemp);

@@ -43,7 +43,9 @@ class Checker {
       Problem(s.message());
       return nullptr;
     }
-    if (!t->warning().empty()) Problem(t->warning());
+    // The record of an append that did not finish lies past the count:
+    // not in the table, and the next append writes over it.
+    if (!t->warning().empty() && !t->uncounted_record()) Problem(t->warning());
     return t;
   }
 

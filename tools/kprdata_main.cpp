@@ -34,6 +34,7 @@
 #include "data/installed_tables.h"
 #include "data/old_data.h"
 #include "maint/data_file_copy.h"
+#include "maint/file_swap.h"
 #include "maint/old_data_upgrade.h"
 #include "tools/console_ui.h"
 #include "tools/data_check.h"
@@ -623,6 +624,13 @@ int Run(const std::vector<std::string>& args) {
     return 0;
   }
 
+  // A restore or upgrade that a crash cut short is finished first, as the
+  // program does when it starts.
+  if (lock != nullptr && cmd != "report" && cmd != "backup") {
+    bool finished = false;
+    Check(FinishReplace(fs, dir, &finished));
+    if (finished) std::printf("%s: a restore or upgrade that did not finish was completed\n", dir.c_str());
+  }
   DataStore store(dir, &ui);
   store.engine().set_exit_handler([](const std::string& message) { throw Failure(message); });
   store.set_read_only(read_only);
@@ -643,6 +651,11 @@ int Run(const std::vector<std::string>& args) {
     if (auto j = ReadJournal(store); j && !j->finished) {
       problems.push_back(JoinPath(dir, ChangeJournal::kFileName) + ": a " + j->name.toStdString() +
                          " that did not finish (kprdata check --repair rolls it back)");
+    }
+    if (fs->Exists(JoinPath(dir, kReplaceListName))) {
+      problems.push_back(JoinPath(dir, kReplaceListName) +
+                         ": a restore or upgrade that did not finish (kprdata check --repair "
+                         "completes it)");
     }
     for (const auto& p : problems) std::printf("%s\n", p.c_str());
     if (!problems.empty()) return 1;
