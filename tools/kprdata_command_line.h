@@ -1,0 +1,74 @@
+// What the kprdata commands share: the errors whose kind sets the exit
+// status (main() maps them), the reading of --name value options, and the
+// checks made before a data directory is read or changed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/file.h"
+#include "engine/status.h"
+
+namespace kpr {
+
+class DataStore;
+
+namespace kprdata {
+
+// A failure the user must read: printed, exit status 1.
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// A wrong command line: the usage is shown too, exit status 1.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// A report that cannot run as asked (bad option, no tables): the usage is
+// shown too, exit status 2.
+struct ReportError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Input a bulk change or a maintenance command refuses (unknown account or
+// folder, bad date or rate, a reversed range, a missing backup): exit
+// status 2.
+struct BadInput : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// A report without lines: exit status 1.
+struct NoData {};
+
+// Throws Failure with the status's message unless it is ok.
+void Check(const Status& s);
+
+// The --name value pairs of args from index `from` on, keyed by name
+// without the dashes (a repeated name keeps its last value). Anything that
+// is not such a pair is a UsageError.
+std::map<std::string, std::string> Options(const std::vector<std::string>& args, size_t from);
+
+// The whole number given for --name, dflt when it is not given; UsageError
+// when it is not a whole number.
+uint64_t Number(const std::map<std::string, std::string>& o, const char* name, uint64_t dflt);
+
+// Failure unless all six data tables are in the store's directory.
+void NeedTables(DataStore& store);
+
+// The directory's lock, held by the caller for the command's run; Failure
+// when the program or another kprdata holds it.
+std::unique_ptr<FileLock> LockDataDirectory(const std::string& dir);
+
+// Before a read: missing indexes re-created where the directory can be
+// written; in one that cannot, Failure if the books need mending first.
+void PrepareToRead(DataStore& store);
+
+// Before a change: the tables must be there; missing indexes are
+// re-created and a bulk change that did not finish is rolled back (said on
+// standard output).
+void PrepareForChange(DataStore& store);
+
+}  // namespace kprdata
+}  // namespace kpr

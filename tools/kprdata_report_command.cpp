@@ -1,0 +1,165 @@
+#include "tools/kprdata_report_command.h"
+
+#include <QChart>
+#include <QDate>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "data/data_store.h"
+#include "reports/headless_report.h"
+#include "reports/profit_chart.h"
+#include "reports/profit_report.h"
+#include "reports/report_chart.h"
+#include "reports/report_export.h"
+#include "reports/report_printer.h"
+#include "text/clock.h"
+#include "tools/kprdata_command_line.h"
+
+namespace kpr::kprdata {
+namespace {
+
+// A date given as YYYY-MM-DD.
+QDate ReportDate(const std::string& text, const char* option) {
+  const QDate d = QDate::fromString(QString::fromStdString(text), "yyyy-MM-dd");
+  if (!d.isValid()) throw ReportError(std::string(option) + " needs a date YYYY-MM-DD, not '" + text + "'");
+  return d;
+}
+
+// --folders all|N[,N...]: as if those folders were chosen in the folder
+// window (all: All, then Run), so in folder-number order.
+std::vector<int> ReportFolders(DataStore& store, const std::string& option) {
+  const std::vector<int> existing = FolderNumbers(store);
+  if (existing.empty()) throw ReportError("Create folders before running reports");
+  if (option == "all") return existing;
+  std::vector<int> chosen;
+  for (const QString& part : QString::fromStdString(option).split(',')) {
+    bool ok = false;
+    const int n = part.trimmed().toInt(&ok);
+    if (!ok) throw ReportError("--folders needs all or folder numbers, not '" + option + "'");
+    if (std::find(existing.begin(), existing.end(), n) == existing.end()) {
+      throw ReportError("no folder " + std::to_string(n));
+    }
+    chosen.push_back(n);
+  }
+  std::vector<int> out;
+  for (int n : existing) {
+    if (std::find(chosen.begin(), chosen.end(), n) != chosen.end()) out.push_back(n);
+  }
+  return out;
+}
+
+}  // namespace
+
+// kprdata report DIR chart-of-accounts --chart income|expense --format
+// txt|tsv|pdf [--out FILE]: the bytes the viewer's export writes, or the pages
+// its Print writes to a PDF file when no printer is installed.
+int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
+  if (args.size() < 3) throw ReportError("report needs DIR and a report name");
+  const std::string name = args[2];
+  const bool chart_report = name == "chart-of-accounts";
+  const bool summary = name == "income-summary" || name == "expense-summary";
+  const bool detail = name == "income-detail" || name == "expense-detail";
+  const bool ledger = name == "general-ledger";
+  const bool profit = name == "weekly-profit" || name == "monthly-profit";
+  if (!chart_report && !summary && !detail && !ledger && !profit) {
+    throw ReportError("unknown report '" + name + "'");
+  }
+  std::map<std::string, std::string> o;
+  try {
+    o = Options(args, 3);
+  } catch (const UsageError& e) {
+    throw ReportError(e.what());
+  }
+  for (const auto& [k, v] : o) {
+    const bool known = k == "format" || k == "out" || (chart_report && k == "chart") ||
+                       ((summary || detail || ledger || profit) &&
+                        (k == "from" || k == "through" || k == "folders")) ||
+                       (detail && k == "account");
+    if (!known) throw ReportError("unknown option --" + k + " for " + name);
+  }
+  const std::string chart = o.count("chart") ? o.at("chart") : "";
+  const std::string format = o.count("format") ? o.at("format") : "";
+  if (chart_report && chart != "income" && chart != "expense") {
+    throw ReportError("--chart must be income or expense");
+  }
+  const bool chart_file = format == "png" || format == "svg";
+  if (format != "txt" && format != "tsv" && format != "pdf" && !(profit && chart_file)) {
+    throw ReportError(profit ? "--format must be txt, tsv, pdf, png or svg"
+                             : "--format must be txt, tsv or pdf");
+  }
+  if ((format == "pdf" || chart_file) && !o.count("out")) {
+    throw ReportError("--format " + format + " needs --out FILE");
+  }
+  if (!store.DataFilesPresent()) {
+    throw ReportError(store.directory() + ": the data tables (KPR1.dbf, ACC.dbf, EXP5.dbf, "
+                      "FOLDER.dbf, INC5.dbf, ACCI.dbf) are not all there");
+  }
+  PrepareToRead(store);
+  store.OpenSettings();
+  store.LoadSettings();
+  store.CloseAll();
+  QPrinter printer(QPrinter::HighResolution);
+  const QFont font = ReportFontFrom(QGuiApplication::font(), store.Settings);
+  std::unique_ptr<ReportDocument> doc;
+  ProfitPeriods periods;
+  if (chart_report) {
+    doc = BuildChartOfAccountsDocument(store, chart == "income", &printer, font);
+  } else {
+    // The program's start-up range unless given: this month.
+    const QDate today = Clock::Today();
+    const QDate from = o.count("from") ? ReportDate(o.at("from"), "--from")
+                                       : QDate(today.year(), today.month(), 1);
+    const QDate through = o.count("through") ? ReportDate(o.at("through"), "--through")
+                                             : from.addMonths(1).addDays(-1);
+    if (from > through) throw ReportError("--from is after --through");
+    const std::vector<int> folders = ReportFolders(store, o.count("folders") ? o.at("folders") : "all");
+    if (profit) {
+      doc = BuildProfitDocument(store, name == "weekly-profit", folders, from, through, &printer,
+                                font, &periods);
+    } else if (ledger) {
+      doc = BuildGeneralLedgerDocument(store, folders, from, through, &printer, font);
+    } else if (summary) {
+      doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through, &printer,
+                                 font);
+    } else {
+      std::optional<int> account;
+      if (o.count("account")) {
+        bool ok = false;
+        account = QString::fromStdString(o.at("account")).toInt(&ok);
+        if (!ok) throw ReportError("--account needs an account number, not '" + o.at("account") + "'");
+      }
+      Status s = BuildDetailDocument(store, name == "income-detail", folders, from, through, account,
+                                     &printer, font, &doc);
+      if (!s.ok()) throw ReportError(s.message());
+    }
+  }
+  if (doc->Empty()) throw NoData{};
+  const QString out = o.count("out") ? QString::fromStdString(o.at("out")) : QString();
+  if (chart_file) {
+    const std::unique_ptr<QChart> chart = MakeProfitChart(periods, font);
+    if (!SaveChart(*chart, format == "png" ? ChartFormat::kPng : ChartFormat::kSvg, out)) {
+      throw Failure("Unable to save to: " + o.at("out"));
+    }
+    return 0;
+  }
+  if (format == "pdf") {
+    if (!PrintReportToPdf(*doc, font, &printer, out)) throw Failure("Unable to save to: " + o.at("out"));
+    return 0;
+  }
+  const ExportLayout layout = format == "txt" ? ExportLayout::kText : ExportLayout::kTabs;
+  if (out.isEmpty()) {
+    const QByteArray bytes = ExportBytes(*doc, layout);
+    std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  return SaveExport(*doc, layout, out, store.ui()) ? 0 : 1;
+}
+
+}  // namespace kpr::kprdata

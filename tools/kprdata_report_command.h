@@ -1,0 +1,21 @@
+// kprdata report: the program's reports without a window, as the viewer
+// exports them, prints them to PDF or saves the profit chart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kpr {
+
+class DataStore;
+
+namespace kprdata {
+
+// args: report DIR NAME [--option value...]. Runs where the directory is
+// read-only too; needs a (widget) application for the fonts and the chart.
+// Returns the exit status; a bad request throws ReportError, a report
+// without lines NoData.
+int ReportCommand(DataStore& store, const std::vector<std::string>& args);
+
+}  // namespace kprdata
+}  // namespace kpr
