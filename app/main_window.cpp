@@ -195,11 +195,10 @@ QWidget* MainWindow::BuildReportPage() {
   range_from_->setObjectName("MaskEdit1");
   range_through_ = new QLineEdit(page);
   range_through_->setObjectName("MaskEdit2");
-  auto* range_check = new FieldCheck(this);
   for (QLineEdit* e : {range_from_, range_through_}) {
     e->setInputMask(DateMask());
     e->setMaximumWidth(96);
-    range_check->Watch(e, [this, e] { return RangeLeft(e); });
+    range_check_.Watch(e, [this, e] { return RangeLeft(e); });
     connect(e, &QLineEdit::textChanged, this, [this, e] { RangeTextChanged(e); });
   }
   auto* from_label = new QLabel("Report From:", page);

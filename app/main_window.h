@@ -13,6 +13,7 @@
 
 #include "app/app_state.h"
 #include "data/data_store.h"
+#include "forms/field_check.h"
 #include "reports/report_frame.h"
 
 class QComboBox;
@@ -203,6 +204,7 @@ class MainWindow : public QMainWindow {
   QMenu* profit_menu_ = nullptr;
   int splash_ms_ = kSplashMilliseconds;
   bool left_ = false;
+  FieldCheck range_check_;  // of the two range fields; last, so gone first
 };
 
 }  // namespace kpr

@@ -63,9 +63,8 @@ SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidg
   fiscal_note_->hide();
   box_layout->addWidget(fiscal_note_, 2, 0, 1, 3);
   box_layout->setColumnStretch(2, 1);
-  auto* check = new FieldCheck(this);
   for (QLineEdit* edit : {month_, day_}) {
-    check->Watch(edit, [this, edit] {
+    field_check_.Watch(edit, [this, edit] {
       bool ok = true;
       Guarded(store_.ui(), [&] { ok = edit == month_ ? MonthLeft() : DayLeft(); });
       return ok;

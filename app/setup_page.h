@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "data/data_store.h"
+#include "forms/field_check.h"
 
 class QLabel;
 class QLineEdit;
@@ -62,6 +63,7 @@ class SetupPage : public QWidget {
   QLineEdit* month_;
   QLineEdit* day_;
   QLabel* fiscal_note_;  // shown while the stored start is not a day
+  FieldCheck field_check_;  // last: gone before the members its checks use
 };
 
 }  // namespace kpr

@@ -45,7 +45,14 @@ BulkDialog::BulkDialog(DataStore& store, const char* object_name, QSize size,
       fields_(new QGridLayout),
       action_(new QPushButton(action_caption, this)),
       cancel_(new QPushButton("Cancel", this)),
-      help_(new QToolButton(this)) {
+      help_(new QToolButton(this)),
+      // Leaving a field for Cancel, help or another window checks nothing.
+      field_check_([this](const QFocusEvent* event) {
+        const QWidget* next = QApplication::focusWidget();
+        return isVisible() && event->reason() != Qt::ActiveWindowFocusReason &&
+               event->reason() != Qt::PopupFocusReason && next != cancel_ && next != help_ &&
+               next != nullptr && isAncestorOf(next);
+      }) {
   setObjectName(object_name);
   resize(size);
   action_->setObjectName(action_name);
@@ -61,13 +68,6 @@ BulkDialog::BulkDialog(DataStore& store, const char* object_name, QSize size,
   connect(help_, &QToolButton::clicked, this, [this, topic] { emit HelpRequested(topic); });
   connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, help_,
           &QToolButton::click);
-  // Leaving a field for Cancel, help or another window checks nothing.
-  field_check_ = new FieldCheck(this, [this](const QFocusEvent* event) {
-    const QWidget* next = QApplication::focusWidget();
-    return isVisible() && event->reason() != Qt::ActiveWindowFocusReason &&
-           event->reason() != Qt::PopupFocusReason && next != cancel_ && next != help_ &&
-           next != nullptr && isAncestorOf(next);
-  });
   fields_->setColumnStretch(4, 1);
 }
 
@@ -77,7 +77,7 @@ QLineEdit* BulkDialog::MakeDateEdit(const char* name) {
   edit->setInputMask(DateMask());
   edit->setFixedWidth(edit->fontMetrics().horizontalAdvance("999999999") + 16);
   edit->installEventFilter(this);
-  field_check_->Watch(edit, [this, edit] {
+  field_check_.Watch(edit, [this, edit] {
     DateExit(edit);  // gives the focus back itself
     return true;
   });

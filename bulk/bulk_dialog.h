@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "data/record_table.h"
+#include "forms/field_check.h"
 
 class QComboBox;
 class QGridLayout;
@@ -24,7 +25,6 @@ class QVBoxLayout;
 namespace kpr {
 
 class DataStore;
-class FieldCheck;
 class Status;
 
 class BulkDialog : public QDialog {
@@ -93,7 +93,7 @@ class BulkDialog : public QDialog {
   QPushButton* action_;
   QPushButton* cancel_;
   QToolButton* help_;
-  FieldCheck* field_check_;
+  FieldCheck field_check_;  // last: gone before the members its checks use
 };
 
 }  // namespace kpr

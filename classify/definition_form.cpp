@@ -20,7 +20,12 @@ namespace kpr {
 DefinitionForm::DefinitionForm(const QString& object_name, const QString& caption, QSize size,
                                const QString& number_label, const QString& help_topic,
                                UiServices& ui, QWidget* parent)
-    : QDialog(parent), ui_(ui) {
+    : QDialog(parent),
+      ui_(ui),
+      field_check_([this](const QFocusEvent* event) {
+        // Leaving for Cancel or help, or for another window, checks nothing.
+        return isVisible() && mask_->isEnabled() && buttons_->LeavingChecks(this, event);
+      }) {
   setObjectName(object_name);
   setWindowTitle(caption);
   setFixedSize(size);
@@ -30,11 +35,7 @@ DefinitionForm::DefinitionForm(const QString& object_name, const QString& captio
   mask_->setAlignment(Qt::AlignRight);
   mask_->setValidator(new QRegularExpressionValidator(QRegularExpression("[ 0-9]{0,4}"), mask_));
   mask_->setFixedWidth(mask_->fontMetrics().horizontalAdvance("99999") + 16);
-  auto* check = new FieldCheck(this, [this](const QFocusEvent* event) {
-    // Leaving for Cancel or help, or for another window, checks nothing.
-    return isVisible() && mask_->isEnabled() && buttons_->LeavingChecks(this, event);
-  });
-  check->Watch(mask_, [this] {
+  field_check_.Watch(mask_, [this] {
     MaskEdit1Exit();  // gives the focus back itself
     return true;
   });

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "forms/field_check.h"
 #include "forms/form_buttons.h"
 
 class QGridLayout;
@@ -70,6 +71,7 @@ class DefinitionForm : public QDialog {
   QLineEdit* edit_;
   QWidget* last_field_;  // the last one in the focus order
   std::optional<FormButtons> buttons_;
+  FieldCheck field_check_;  // last: gone before the members its checks use
 };
 
 }  // namespace kpr

@@ -5,7 +5,7 @@
 
 namespace kpr {
 
-FieldCheck::FieldCheck(QObject* parent, When when) : QObject(parent), when_(std::move(when)) {}
+FieldCheck::FieldCheck(When when) : when_(std::move(when)) {}
 
 void FieldCheck::Watch(QWidget* field, Check check) {
   checks_[field] = std::move(check);

@@ -22,7 +22,10 @@ class FieldCheck : public QObject {
   // Returns false when the value was refused.
   using Check = std::function<bool()>;
 
-  explicit FieldCheck(QObject* parent, When when = {});
+  // A member of the form (never a Qt child of it): destroyed with the
+  // form's own members, before its QWidget base, whose destruction moves
+  // the focus and would otherwise run a check on a form already gone.
+  explicit FieldCheck(When when = {});
 
   // REQUIRES: field outlives this object or is its sibling under one form.
   void Watch(QWidget* field, Check check);

@@ -41,9 +41,9 @@ EntryForm::EntryForm(DataStore& store, int& selection, const int& default_folder
       default_folder_(default_folder),
       words_(words),
       fields_(new QGridLayout),
-      field_check_(new FieldCheck(this, [this](const QFocusEvent* event) {
+      field_check_([this](const QFocusEvent* event) {
         return isVisible() && buttons_ && buttons_->LeavingChecks(this, event);
-      })) {
+      }) {
   setObjectName(words.object_name);
   setWindowTitle(words.caption);
   resize(words.size);
@@ -76,7 +76,7 @@ QLineEdit* EntryForm::MakeAmountEdit(const char* name) {
 }
 
 void EntryForm::WatchField(QWidget* field, FieldCheck::Check check) {
-  field_check_->Watch(field, std::move(check));
+  field_check_.Watch(field, std::move(check));
 }
 
 QLineEdit* EntryForm::MakeTextEdit(const char* name, int max_length) {

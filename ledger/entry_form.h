@@ -130,7 +130,7 @@ class EntryForm : public QDialog {
   QComboBox* account_ = nullptr;
   QComboBox* folder_ = nullptr;
   std::optional<FormButtons> buttons_;
-  FieldCheck* field_check_;
+  FieldCheck field_check_;  // last: gone before the members its checks use
 };
 
 }  // namespace kpr

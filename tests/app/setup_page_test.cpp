@@ -184,5 +184,23 @@ TEST_F(SetupPageTest, LeavingAFieldWithTextThatIsNoNumberShowsOneErrorBox) {
   EXPECT_EQ(Stored().FyMonth, 4);
 }
 
+// Closing the page's window moves the focus out of the field, but by then
+// the page is gone: no check may run, and no box be shown for its text.
+TEST_F(SetupPageTest, PageDestroyedWithTheFocusInAFieldChecksNothing) {
+  for (const char* name : {"MaskEdit3", "MaskEdit4"}) {
+    SCOPED_TRACE(name);
+    auto page = MakePage();
+    page->show();
+    QLineEdit* field = Edit(*page, name);
+    field->setText("");
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(field->hasFocus());
+    page.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(ui_.texts().empty()) << ui_.texts().front().toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace kpr
