@@ -12,6 +12,7 @@
 #include "data/change_journal.h"
 #include "tests/support/data_dir.h"
 #include "tests/support/main_window_loop.h"
+#include "tests/support/table_helpers.h"
 #include "text/clock.h"
 #include "text/locale_formats.h"
 
@@ -134,21 +135,26 @@ TEST_F(BulkButtonsTest, UndoAsksAndRestoresTheLastBulkChange) {
   EXPECT_TRUE(store_->engine().tables().empty());
 }
 
-// A bulk change cut short (here the program is gone after the first
-// write) is rolled back when the program starts next, and the user told.
+// A bulk change cut short (here the program is gone after the change's
+// write, before the journal was marked finished) is rolled back when the
+// program starts next, and the user told.
 TEST_F(BulkButtonsTest, StartUpRollsBackABulkChangeCutShort) {
   AddExpense();
   store_->OpenExpenses();
   RecordTable expenses = store_->expenses();
   expenses.Go(1);
   store_->LoadExpense();
-  // Never deleted: a journal that ends rolls its change back at once.
-  auto* cut_short = new ChangeJournal(*store_, "Rate change");
-  ASSERT_TRUE(cut_short->Remember(expenses).ok());
-  ASSERT_TRUE(cut_short->Seal().ok());
-  store_->Expense.Amount = Money::FromCents(7000);
-  ASSERT_TRUE(store_->StoreExpense().ok());
+  {
+    ChangeJournal journal(*store_, "Rate change");
+    ASSERT_TRUE(journal.Remember(expenses).ok());
+    ASSERT_TRUE(journal.Seal().ok());
+    store_->Expense.Amount = Money::FromCents(7000);
+    ASSERT_TRUE(store_->StoreExpense().ok());
+    ASSERT_TRUE(journal.Finish().ok());
+  }
   store_->CloseAll();
+  // As the crash leaves it: the journal's state byte still "writing".
+  testing::PatchFile(Path(ChangeJournal::kFileName), 8, "U");
 
   Start();
   ASSERT_EQ(ui_.shown().size(), 1u);
