@@ -16,7 +16,8 @@ struct FaultPlan::Log {
   std::vector<std::string> calls;
 };
 
-FaultPlan::FaultPlan(Kind kind, unsigned long long at, const char* log) : kind_(kind), at_(at) {
+FaultPlan::FaultPlan(Kind kind, unsigned long long at, const char* log, unsigned long long tear)
+    : kind_(kind), at_(at), tear_(tear) {
   if (log != nullptr) log_ = new Log{log, {}};
 }
 
@@ -46,15 +47,19 @@ FaultPlan* FaultPlan::Active() {
     }
     char* end = nullptr;
     const unsigned long long n = std::strtoull(arg.c_str(), &end, 10);
+    unsigned long long tear = 0;
+    if (name == "tear" && end != nullptr && *end == ':' && end[1] != '\0') {
+      tear = std::strtoull(end + 1, &end, 10);
+    }
     const bool number = !arg.empty() && end != nullptr && *end == '\0';
     const Kind kind = name == "crash" ? Kind::kCrash : name == "tear" ? Kind::kTear : Kind::kFull;
     if (!number || (name != "crash" && name != "tear" && name != "full") ||
         (kind != Kind::kFull && n == 0)) {
-      std::fprintf(stderr, "KPR_FAULT_PLAN: '%s' is not a plan (count:FILE, crash:N, tear:N, "
+      std::fprintf(stderr, "KPR_FAULT_PLAN: '%s' is not a plan (count:FILE, crash:N, tear:N[:K], "
                    "full:BYTES); ignored\n", env);
       return nullptr;
     }
-    static FaultPlan planned(kind, n, nullptr);
+    static FaultPlan planned(kind, n, nullptr, tear);
     return &planned;
   }();
   return plan;
@@ -71,9 +76,9 @@ void FaultPlan::BeforeCall(const char* what) {
   if ((kind_ == Kind::kCrash || kind_ == Kind::kTear) && calls_ == at_) Die();
 }
 
-size_t FaultPlan::BeforeWrite(size_t n) {
+size_t FaultPlan::BeforeWrite(size_t n, unsigned long long offset) {
   ++calls_;
-  if (log_ != nullptr) log_->calls.push_back("write " + std::to_string(n));
+  if (log_ != nullptr) log_->calls.push_back("write " + std::to_string(n) + " " + std::to_string(offset));
   switch (kind_) {
     case Kind::kCount: return n;
     case Kind::kCrash:
@@ -83,7 +88,7 @@ size_t FaultPlan::BeforeWrite(size_t n) {
       if (calls_ != at_) return n;
       if (n < 2) Die();
       die_after_write_ = true;
-      return n / 2;
+      return tear_ > 0 && tear_ < n ? static_cast<size_t>(tear_) : n / 2;
     case Kind::kFull: {
       const unsigned long long room = written_ >= at_ ? 0 : at_ - written_;
       const size_t allowed = room < n ? static_cast<size_t>(room) : n;

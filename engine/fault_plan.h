@@ -3,11 +3,14 @@
 // the environment variable KPR_FAULT_PLAN:
 //
 //   count:FILE   nothing fails; at exit the changing calls made are listed
-//                in FILE, one line each ("write 4096", "sync", "rename", ...)
+//                in FILE, one line each ("write BYTES OFFSET", "sync",
+//                "rename", ...)
 //   crash:N      the N-th changing call (from 1) kills the process with
 //                SIGKILL before it is made
-//   tear:N       the same, but when that call is a write of more than one
-//                byte its first half is written first
+//   tear:N[:K]   the same, but when that call is a write of more than one
+//                byte its first K bytes (fewer than all; half without K)
+//                are written first, as a power cut tears a write at a
+//                page of the file
 //   full:BYTES   the disk holds BYTES more bytes: a write past them writes
 //                what fits and fails with ENOSPC, as does every later one
 //
@@ -32,18 +35,19 @@ class FaultPlan {
   // Before a write of n bytes: how many of them may be written (n, or fewer
   // on a full disk or a torn write). When fewer, the caller writes those,
   // then calls AfterShortWrite and fails the write with ENOSPC.
-  size_t BeforeWrite(size_t n);
+  size_t BeforeWrite(size_t n, unsigned long long offset);
   void AfterShortWrite();
 
   enum class Kind { kCount, kCrash, kTear, kFull };
 
  private:
-  FaultPlan(Kind kind, unsigned long long at, const char* log);
+  FaultPlan(Kind kind, unsigned long long at, const char* log, unsigned long long tear = 0);
   ~FaultPlan();
   [[noreturn]] static void Die();
 
   Kind kind_;
   unsigned long long at_;  // the call to crash at, or the bytes that fit
+  unsigned long long tear_;  // bytes of the torn write; 0: half
   unsigned long long calls_ = 0;
   unsigned long long written_ = 0;
   bool die_after_write_ = false;

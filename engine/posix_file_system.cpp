@@ -67,7 +67,7 @@ class PosixFile final : public File {
 
   Status Write(uint64_t offset, const char* src, size_t n) override {
     FaultPlan* plan = FaultPlan::Active();
-    const size_t allowed = plan != nullptr ? plan->BeforeWrite(n) : n;
+    const size_t allowed = plan != nullptr ? plan->BeforeWrite(n, offset) : n;
     size_t done = 0;
     while (done < allowed) {
       ssize_t r = ::pwrite(fd_, src + done, allowed - done, static_cast<off_t>(offset + done));

@@ -9,7 +9,7 @@
 //                                       opened (stale tags rebuilt), closed
 //   kpr_crash_step OPERATION DIR        one record operation, as the forms
 //                                       run it (see kOperations; an append
-//                                       enters ten records)
+//                                       enters forty records)
 //   kpr_crash_step old-data OLDDIR N    writes version 3 tables of N income
 //                                       and N expense rows for an upgrade
 //
@@ -79,15 +79,15 @@ int FirstAccount(DataStore& s, const AccountChart& chart, int not_this) {
   throw Fatal("no account");
 }
 
-// Ten records entered one after another, as the entry form saves each
-// ("Add another").
-constexpr int kEntered = 10;
+// Records entered one after another, as the entry form saves each ("Add
+// another"): a session's worth.
+constexpr int kEntered = 40;
 
 void AppendIncome(DataStore& s) {
   s.OpenIncomes();
   for (int i = 0; i < kEntered; ++i) {
     Check(s.incomes().AppendBlank());
-    s.Income = {1 + i % 2, QDateTime(QDate(2026, 6, 1 + i), QTime(0, 0)),
+    s.Income = {1 + i % 2, QDateTime(QDate(2026, 6, 1).addDays(i), QTime(0, 0)),
                 "Added by hand " + QString::number(i), Money::FromCents(12345 + i), 1, false, false};
     Check(s.StoreIncome());
     Check(s.incomes().Flush());
@@ -99,7 +99,7 @@ void AppendExpense(DataStore& s) {
   s.OpenExpenses();
   for (int i = 0; i < kEntered; ++i) {
     Check(s.expenses().AppendBlank());
-    s.Expense = {QDateTime(QDate(2026, 6, 1 + i), QTime(0, 0)), 4321 + i, 1 + i % 2, 1,
+    s.Expense = {QDateTime(QDate(2026, 6, 1).addDays(i), QTime(0, 0)), 4321 + i, 1 + i % 2, 1,
                  "Hardware store", Money::FromCents(9995 + i), "nails", false};
     Check(s.StoreExpense());
     Check(s.expenses().Flush());
