@@ -73,6 +73,8 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   const int imp = store.inc_f.IncImp, date_field = store.inc_f.IncDate;
   std::vector<uint32_t> removing;
   std::string removed;  // their bytes marked deleted
+  // Room for as many as are imported, without growing piece by piece.
+  removed.reserve(lines.size() * incomes.RecordLength());
   Status s;
   incomes.ScanLive([&](const ScannedRecord& r) {
     const char flag = r.Raw(imp)[0];

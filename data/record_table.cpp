@@ -1,6 +1,7 @@
 #include "data/record_table.h"
 
 #include <cassert>
+#include <iterator>
 
 #include "data/change_journal.h"
 #include "data/data_store.h"
@@ -93,11 +94,21 @@ bool RecordTable::AmountFits(int field, Money amount) const {
 namespace {
 
 // The exact text of an amount with two decimals: "-1234.50".
+// Written from the last digit back (a hundred thousand amounts at a time in
+// the bulk changes: no temporary strings).
 std::string TwoDecimalText(Money amount) {
   const qint64 cents = amount.cents();
-  const quint64 whole = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-  return (cents < 0 ? "-" : "") + std::to_string(whole / 100) + "." +
-         (whole % 100 < 10 ? "0" : "") + std::to_string(whole % 100);
+  quint64 rest = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+  char text[24];
+  char* p = std::end(text);
+  for (int i = 0; i < 2; ++i, rest /= 10) *--p = static_cast<char>('0' + rest % 10);
+  *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (cents < 0) *--p = '-';
+  return std::string(p, std::end(text));
 }
 
 }  // namespace

@@ -38,9 +38,10 @@ QDate Windowed(const QDate& d, int this_year) {
   const int base = this_year - 40;
   int year = 0, month = 0, day = 0;
   d.getDate(&year, &month, &day);
+  if (year >= base && year < base + 100) return d;
   if (year < base) {
     year += 100;
-  } else if (year >= base + 100) {
+  } else {
     year -= 100;
   }
   if (!QDate::isValid(year, month, day)) {
