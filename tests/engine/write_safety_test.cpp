@@ -17,6 +17,7 @@
 #include "data/data_store.h"
 #include "engine/engine.h"
 #include "tests/support/faulty_file_system.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/table_helpers.h"
@@ -213,28 +214,17 @@ TEST_F(WriteSafetyTest, ReindexCutOffAtAnyPointLeavesTagsTheNextOpenRebuilds) {
 }
 
 // Records the order of syncs and renames.
-class RecordingFileSystem final : public FileSystem {
+class RecordingFileSystem final : public ForwardingFileSystem {
  public:
   Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
-    std::unique_ptr<File> base;
-    KPR_RETURN_IF_ERROR(base_->Open(path, mode, &base));
-    *file = std::make_unique<RecordingFile>(this, std::move(base));
+    std::unique_ptr<File> opened;
+    KPR_RETURN_IF_ERROR(ForwardingFileSystem::Open(path, mode, &opened));
+    *file = std::make_unique<RecordingFile>(this, std::move(opened));
     return Status::OK();
   }
-  bool Exists(const std::string& path) override { return base_->Exists(path); }
   Status Rename(const std::string& from, const std::string& to) override {
     events.push_back("rename " + BaseName(to));
-    return base_->Rename(from, to);
-  }
-  Status Remove(const std::string& path) override { return base_->Remove(path); }
-  Status ListDir(const std::string& dir, std::vector<std::string>* names) override {
-    return base_->ListDir(dir, names);
-  }
-  Status SyncDir(const std::string& dir) override { return base_->SyncDir(dir); }
-  Status CreateDir(const std::string& dir) override { return base_->CreateDir(dir); }
-  Status ModTime(const std::string& path, int64_t* ns) override { return base_->ModTime(path, ns); }
-  Status Lock(const std::string& path, bool exclusive, std::unique_ptr<FileLock>* lock) override {
-    return base_->Lock(path, exclusive, lock);
+    return ForwardingFileSystem::Rename(from, to);
   }
   std::vector<std::string> events;
 
@@ -262,7 +252,6 @@ class RecordingFileSystem final : public FileSystem {
     RecordingFileSystem* fs_;
     std::unique_ptr<File> base_;
   };
-  FileSystem* base_ = FileSystem::Default();
 };
 
 TEST_F(WriteSafetyTest, StampIsWrittenOnlyAfterTheRecordsAndPagesItVouchesFor) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "maint/file_swap.h"
+#include "tests/support/forwarding_file_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace kpr::testing {
@@ -16,39 +17,28 @@ namespace {
 // the code after it (a rollback included) runs.
 struct Crash {};
 
-class CrashingFileSystem final : public FileSystem {
+class CrashingFileSystem final : public ForwardingFileSystem {
  public:
   explicit CrashingFileSystem(int crash_at) : crash_at_(crash_at) {}
   int calls() const { return calls_; }
 
   Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override {
     if (mode == OpenMode::kCreateNew) Step();
-    return base_->Open(path, mode, file);
+    return ForwardingFileSystem::Open(path, mode, file);
   }
-  bool Exists(const std::string& path) override { return base_->Exists(path); }
   Status Rename(const std::string& from, const std::string& to) override {
     Step();
-    return base_->Rename(from, to);
+    return ForwardingFileSystem::Rename(from, to);
   }
   Status Remove(const std::string& path) override {
     Step();
-    return base_->Remove(path);
-  }
-  Status ListDir(const std::string& dir, std::vector<std::string>* names) override {
-    return base_->ListDir(dir, names);
-  }
-  Status SyncDir(const std::string& dir) override { return base_->SyncDir(dir); }
-  Status CreateDir(const std::string& dir) override { return base_->CreateDir(dir); }
-  Status ModTime(const std::string& path, int64_t* ns) override { return base_->ModTime(path, ns); }
-  Status Lock(const std::string& path, bool exclusive, std::unique_ptr<FileLock>* lock) override {
-    return base_->Lock(path, exclusive, lock);
+    return ForwardingFileSystem::Remove(path);
   }
 
  private:
   void Step() {
     if (++calls_ == crash_at_) throw Crash{};
   }
-  FileSystem* base_ = FileSystem::Default();
   int crash_at_;
   int calls_ = 0;
 };
