@@ -37,6 +37,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   RecordTable incomes = store.incomes();
   const int amount_field = store.inc_f.IncAmt;
   std::vector<DataStore::IncomeLine> lines;
+  lines.reserve(payments.payments.size());
   const int this_year = Clock::Today().year();
   for (const Payment& p : payments.payments) {
     if (p.date < request.from || p.date > request.through) continue;

@@ -1,5 +1,6 @@
 #include "data/payment_table.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "data/scanned_record.h"
@@ -52,6 +53,8 @@ Status ReadPaymentTable(FileSystem* fs, const std::string& path, PaymentTable* o
     }
   }
   Status bad;
+  // Room for them all at once (a count past the file's end is not trusted).
+  out->payments.reserve(std::min<size_t>(table->record_count(), size_t{1} << 20));
   Status s = table->Scan([&](uint32_t recno, const char* rec) {
     ++out->records;
     if (rec[0] == '*') {

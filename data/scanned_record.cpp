@@ -46,11 +46,6 @@ Money AmountFromFieldText(std::string_view text) {
   }
 }
 
-std::string_view ScannedRecord::Raw(int field) const {
-  const DbfField& f = (*fields_)[static_cast<size_t>(field)];
-  return std::string_view(bytes_ + f.offset, f.width);
-}
-
 int64_t ScannedRecord::Long(int field) const { return ParseIntegerText(Raw(field)); }
 
 Money ScannedRecord::Amount(int field) const { return AmountFromFieldText(Raw(field)); }

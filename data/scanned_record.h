@@ -9,11 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/dbf_field.h"
 #include "text/money.h"
 
 namespace kpr {
-
-struct DbfField;
 
 class ScannedRecord {
  public:
@@ -24,7 +23,10 @@ class ScannedRecord {
   // The whole stored record, deletion mark first.
   const char* bytes() const { return bytes_; }
   // The stored bytes of a field.
-  std::string_view Raw(int field) const;
+  std::string_view Raw(int field) const {
+    const DbfField& f = (*fields_)[static_cast<size_t>(field)];
+    return std::string_view(bytes_ + f.offset, f.width);
+  }
   int64_t Long(int field) const;
   // An amount as the record buffers read it: exact cents, half away from
   // zero past two decimals, zero when the field holds no number.

@@ -24,6 +24,33 @@ void NtxPage::SetItem(int i, std::string_view key, uint32_t recno) {
   std::memcpy(s + 8, key.data(), geo_->key_size);
 }
 
+namespace {
+
+// First index in [lo, hi) whose item is >= (key, recno); hi when none is.
+int LowerBoundIn(const NtxPage& page, std::string_view key, uint32_t recno, int lo, int hi) {
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (NtxCompare(page.key(mid), page.recno(mid), key, recno) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+}  // namespace
+
+int NtxPage::LowerBoundNear(std::string_view key, uint32_t recno, int hint) const {
+  const int n = count();
+  if (hint < 0 || hint > n) return LowerBoundIn(*this, key, recno, 0, n);
+  if (hint > 0 && NtxCompare(this->key(hint - 1), this->recno(hint - 1), key, recno) >= 0) {
+    return LowerBoundIn(*this, key, recno, 0, hint - 1);
+  }
+  if (hint == n || NtxCompare(this->key(hint), this->recno(hint), key, recno) >= 0) return hint;
+  return LowerBoundIn(*this, key, recno, hint + 1, n);
+}
+
 int NtxPage::LowerBound(std::string_view key, uint32_t recno) const {
   int lo = 0;
   int hi = count();

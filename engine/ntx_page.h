@@ -98,6 +98,9 @@ class NtxPage {
 
   // First index whose item is >= (key, recno); count() when none is.
   int LowerBound(std::string_view key, uint32_t recno) const;
+  // The same, looking first at hint (any index in [0, count()]): a run of
+  // changes in key order finds its place in a compare or two.
+  int LowerBoundNear(std::string_view key, uint32_t recno, int hint) const;
 
   // Makes the page empty: no items, rightmost child 0, slots in order.
   void Clear();
@@ -111,6 +114,23 @@ class NtxPage {
   void Extract(std::vector<NtxItem>* items) const;
   // Replaces the page by items[begin, end) and the given rightmost child.
   void Assign(const std::vector<NtxItem>& items, size_t begin, size_t end, uint32_t rightmost);
+  // The same for n items read through item_at(k, &child, &recno, &key),
+  // k in [0, n); the keys must not lie in this page.
+  template <typename ItemAt>
+  void AssignFrom(int n, ItemAt&& item_at, uint32_t rightmost) {
+    Clear();
+    for (int k = 0; k < n; ++k) {
+      uint32_t child = 0, recno = 0;
+      std::string_view key;
+      item_at(k, &child, &recno, &key);
+      char* s = slot(k);
+      NtxPut32(s, child);
+      NtxPut32(s + 4, recno);
+      std::memcpy(s + 8, key.data(), geo_->key_size);
+    }
+    NtxPut16(data_, static_cast<uint16_t>(n));
+    set_child(n, rightmost);
+  }
 
   // Empty string when the page is well formed for an index whose pages end
   // at file_end; otherwise what is wrong. Checks the item count, the slot

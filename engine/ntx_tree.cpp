@@ -1,5 +1,6 @@
 #include "engine/ntx_tree.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kpr {
@@ -176,7 +177,6 @@ Status NtxTree::ItemAt(const Path& path, std::string* key, uint32_t* recno) {
 Status NtxTree::InsertAt(Path* path, size_t level, uint32_t child, std::string key,
                          uint32_t recno) {
   const NtxGeometry& geo = header_.geometry;
-  std::vector<NtxItem> items;
   while (true) {
     const auto [offset, i] = (*path)[level];
     Page* p = nullptr;
@@ -187,25 +187,38 @@ Status NtxTree::InsertAt(Path* path, size_t level, uint32_t child, std::string k
       page.Insert(i, child, recno, key);
       return Status::OK();
     }
-    // Full: the max + 1 items split into a new left page, a middle item
-    // that goes up, and this page, which keeps the right half.
-    items.clear();
-    page.Extract(&items);
-    const uint32_t rightmost = items.back().child;
-    items.pop_back();
-    items.insert(items.begin() + i, NtxItem{child, recno, key});
-    const size_t mid = items.size() / 2;
+    // Full: the max + 1 items (the page's with the new one at i) split
+    // into a new left page, a middle item that goes up, and this page,
+    // which keeps the right half. They are read from a copy of the page.
+    std::memcpy(split_copy_, p->data, sizeof split_copy_);
+    const NtxPage old(split_copy_, &geo);
+    const int total = old.count() + 1;
+    const int mid = total / 2;
+    auto item_at = [&](int v, uint32_t* c, uint32_t* r, std::string_view* k) {
+      if (v == i) {
+        *c = child, *r = recno, *k = key;
+        return;
+      }
+      const int from = v < i ? v : v - 1;
+      *c = old.child(from), *r = old.recno(from), *k = old.key(from);
+    };
+    uint32_t up_child = 0, up_recno = 0;
+    std::string_view up_key;
+    item_at(mid, &up_child, &up_recno, &up_key);
     // Every new page is taken before anything changes, so that a failure
     // leaves the tree as it was.
     Page* left = nullptr;
     Page* root = nullptr;
     KPR_RETURN_IF_ERROR(Allocate(&left));
     if (level == 0) KPR_RETURN_IF_ERROR(Allocate(&root));
-    NtxPage(left->data, &geo).Assign(items, 0, mid, items[mid].child);
-    page.Assign(items, mid + 1, items.size(), rightmost);
+    NtxPage(left->data, &geo).AssignFrom(mid, item_at, up_child);
+    page.AssignFrom(
+        total - mid - 1,
+        [&](int k, uint32_t* c, uint32_t* r, std::string_view* kv) { item_at(mid + 1 + k, c, r, kv); },
+        old.child(old.count()));
     child = left->offset;
-    key = std::move(items[mid].key);
-    recno = items[mid].recno;
+    recno = up_recno;
+    if (mid != i) key.assign(up_key);  // else key is the middle item already
     if (level == 0) {
       NtxPage top(root->data, &geo);
       top.Insert(0, child, recno, key);
@@ -267,17 +280,22 @@ Status NtxTree::Remove(std::string_view key, uint32_t recno) {
     path.back().second = static_cast<uint16_t>(k);
   }
   const bool from_leaf = page.is_leaf();
-  bool refilled = false;
+  // Whether pages other than the leaf and its parent's separator changed.
+  bool reshaped = false;
   for (size_t level = path.size() - 1; level > 0; --level) {
     Page* p = nullptr;
     KPR_RETURN_IF_ERROR(GetPage(path[level].first, &p));
     if (NtxPage(p->data, &geo).count() >= header_.geometry.half_page) break;
-    KPR_RETURN_IF_ERROR(Refill(path, level));
-    refilled = true;
+    bool merged = false;
+    KPR_RETURN_IF_ERROR(Refill(&path, level, &merged));
+    // Above the leaf, or a merge that may leave the root empty, changes
+    // more than the leaf's own branch.
+    if (level + 1 < path.size() || (merged && level == 1)) reshaped = true;
   }
-  // Only the leaf changed: the next removal or insert in key order likely
-  // falls in it.
-  if (from_leaf && !refilled) {
+  // Only the leaf and its parent changed (the path follows a merge): the
+  // next removal or insert in key order likely falls in the leaf. SetFinger
+  // reads the bounds afresh, a moved separator included.
+  if (from_leaf && !reshaped) {
     SetFinger(path);
     return Status::OK();
   }
@@ -294,10 +312,11 @@ Status NtxTree::Remove(std::string_view key, uint32_t recno) {
   return Status::OK();
 }
 
-Status NtxTree::Refill(const Path& path, size_t level) {
+Status NtxTree::Refill(Path* path, size_t level, bool* merged) {
+  *merged = false;
   const NtxGeometry& geo = header_.geometry;
-  const uint32_t offset = path[level].first;
-  const auto [parent_offset, j] = path[level - 1];
+  const uint32_t offset = (*path)[level].first;
+  const auto [parent_offset, j] = (*path)[level - 1];
   Page *pp = nullptr, *cp = nullptr;
   KPR_RETURN_IF_ERROR(GetPage(parent_offset, &pp));
   KPR_RETURN_IF_ERROR(GetPage(offset, &cp));
@@ -312,13 +331,19 @@ Status NtxTree::Refill(const Path& path, size_t level) {
   if (j > 0) {
     KPR_RETURN_IF_ERROR(GetPage(parent.child(j - 1), &lp));
     NtxPage left(lp->data, &geo);
-    const int n = left.count();
-    if (n > geo.half_page) {  // rotate one item through the parent
+    if (left.count() > geo.half_page) {
+      // Rotate items through the parent until the two are even: removals
+      // in key order then go on in this page for a while instead of
+      // coming back here at each one.
       Dirty(lp);
-      page.Insert(0, left.child(n), parent.recno(j - 1), parent.key(j - 1));
-      parent.SetItem(j - 1, left.key(n - 1), left.recno(n - 1));
-      left.set_child(n, left.child(n - 1));
-      left.Erase(n - 1);
+      const int moves = std::max(1, (left.count() - page.count()) / 2);
+      for (int m = 0; m < moves; ++m) {
+        const int n = left.count();
+        page.Insert(0, left.child(n), parent.recno(j - 1), parent.key(j - 1));
+        parent.SetItem(j - 1, left.key(n - 1), left.recno(n - 1));
+        left.set_child(n, left.child(n - 1));
+        left.Erase(n - 1);
+      }
       return Status::OK();
     }
   }
@@ -328,11 +353,14 @@ Status NtxTree::Refill(const Path& path, size_t level) {
     NtxPage right(rp->data, &geo);
     if (right.count() > geo.half_page) {
       Dirty(rp);
-      const int n = page.count();
-      page.Insert(n, page.child(n), parent.recno(j), parent.key(j));
-      page.set_child(n + 1, right.child(0));
-      parent.SetItem(j, right.key(0), right.recno(0));
-      right.Erase(0);
+      const int moves = std::max(1, (right.count() - page.count()) / 2);
+      for (int m = 0; m < moves; ++m) {
+        const int n = page.count();
+        page.Insert(n, page.child(n), parent.recno(j), parent.key(j));
+        page.set_child(n + 1, right.child(0));
+        parent.SetItem(j, right.key(0), right.recno(0));
+        right.Erase(0);
+      }
       return Status::OK();
     }
   }
@@ -350,10 +378,13 @@ Status NtxTree::Refill(const Path& path, size_t level) {
   const uint32_t rightmost = items.back().child;
   items.pop_back();
   if (items.size() > geo.max_items) return Fault(parent_offset, "pages too full to merge");
+  *merged = true;
   Dirty(b);
   NtxPage(b->data, &geo).Assign(items, 0, items.size(), rightmost);
   parent.Erase(sep);  // its child (page a) goes; b takes slot sep
   FreePage(a->offset);
+  (*path)[level - 1].second = static_cast<uint16_t>(sep);
+  (*path)[level].first = b->offset;
   return Status::OK();
 }
 

@@ -82,8 +82,10 @@ class NtxTree {
 
   // Inserts (child, key, recno) at the step path[level], splitting upwards.
   Status InsertAt(Path* path, size_t level, uint32_t child, std::string key, uint32_t recno);
-  // Refills the page at path[level] from a sibling, or merges it with one.
-  Status Refill(const Path& path, size_t level);
+  // Refills the page at path[level] from a sibling (evening the two out),
+  // or merges it with one (*merged; path[level] then names the page that
+  // holds the items, path[level - 1] its place in the parent).
+  Status Refill(Path* path, size_t level, bool* merged);
 
   // The leaf of the last insert or removal: its path, and the items just
   // before and after it in the tree (the bounds of the keys it may hold;
@@ -93,6 +95,7 @@ class NtxTree {
   struct Finger {
     bool valid = false;
     Path path;
+    int hint = 0;  // where in the leaf the last change was
     bool has_low = false, has_high = false;
     std::string low_key, high_key;
     uint32_t low_recno = 0, high_recno = 0;
@@ -112,6 +115,7 @@ class NtxTree {
   bool header_changed_ = false;
   NtxPageCache cache_;
   Finger finger_;
+  char split_copy_[NtxGeometry::kPageSize];  // the page being split
 };
 
 }  // namespace kpr

@@ -1,7 +1,9 @@
 // NtxTree's shortcut for runs of changes in key order (a batch bringing a
 // tag up to date): the finger, the leaf of the last change with the items
 // just before and after it, lets the next insert or removal between those
-// two go straight to the leaf instead of walking down from the root.
+// two go straight to the leaf instead of walking down from the root, and
+// its place in the leaf starts the search there (the next key in order is
+// usually right after it).
 // Insert is here whole; Remove (in ntx_tree.cpp) tries RemoveInFinger
 // first and sets the finger after a removal that changed only a leaf.
 #include <string>
@@ -35,6 +37,7 @@ void NtxTree::SetFinger(const Path& path) {
       finger_.high_recno = page.recno(i);
     }
   }
+  finger_.hint = path.back().second;
   finger_.valid = true;
 }
 
@@ -45,10 +48,27 @@ bool NtxTree::InFinger(std::string_view key, uint32_t recno) const {
 }
 
 Status NtxTree::Insert(std::string_view key, uint32_t recno) {
+  const bool by_finger = InFinger(key, recno);
+  if (by_finger) {
+    // A leaf with room takes the item and nothing else changes.
+    Page* p = nullptr;
+    KPR_RETURN_IF_ERROR(GetPage(finger_.path.back().first, &p));
+    NtxPage page(p->data, &header_.geometry);
+    if (page.is_leaf() && page.count() < header_.geometry.max_items) {
+      const int i = page.LowerBoundNear(key, recno, finger_.hint);
+      if (i < page.count() && NtxCompare(page.key(i), page.recno(i), key, recno) == 0) {
+        return Status::Corruption(file_->path() + ": record " + std::to_string(recno) +
+                                  " is already in the index under the same key");
+      }
+      Dirty(p);
+      page.Insert(i, 0, recno, key);
+      finger_.hint = i + 1;
+      return Status::OK();
+    }
+  }
   Path path;
   uint32_t offset = header_.root;
   bool leaf_full = true;
-  const bool by_finger = InFinger(key, recno);
   if (by_finger) {
     // The walk from the root would end in this leaf.
     path = finger_.path;
@@ -74,14 +94,11 @@ Status NtxTree::Insert(std::string_view key, uint32_t recno) {
   }
   finger_.valid = false;
   KPR_RETURN_IF_ERROR(InsertAt(&path, path.size() - 1, 0, std::string(key), recno));
-  // A split moves items between pages; without one only the leaf changed,
-  // and the finger's path and bounds still hold.
+  // A split moves items between pages (a full leaf under the finger comes
+  // here only to split); without one only the leaf changed.
   if (leaf_full) return Status::OK();
-  if (by_finger) {
-    finger_.valid = true;
-    return Status::OK();
-  }
   SetFinger(path);
+  finger_.hint = path.back().second + 1;
   return Status::OK();
 }
 
@@ -100,13 +117,14 @@ Status NtxTree::RemoveInFinger(std::string_view key, uint32_t recno, bool* done)
   }
   // Every item between the bounds is in this leaf, so one missing here is
   // missing from the tree.
-  const int i = page.LowerBound(key, recno);
+  const int i = page.LowerBoundNear(key, recno, finger_.hint);
   if (i >= page.count() || NtxCompare(page.key(i), page.recno(i), key, recno) != 0) {
     return Status::Corruption(file_->path() + ": record " + std::to_string(recno) +
                               " is not in the index under the given key");
   }
   Dirty(p);
   page.Erase(i);
+  finger_.hint = i;
   // The bounds are items of other pages and stay; so does the path.
   *done = true;
   return Status::OK();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "engine/codepage.h"
 #include "engine/dbf_value.h"
@@ -441,6 +442,19 @@ Status Table::PutField(int field, const std::string& bytes) {
 Status Table::SetText(int field, std::string_view utf8) {
   KPR_RETURN_IF_ERROR(CheckField(field));
   const DbfField& f = fields()[static_cast<size_t>(field)];
+  if (f.type != 'N' && f.type != 'F') {
+    // Plain ASCII (the same in the code page) goes straight into the
+    // record: a bulk change composes a hundred thousand of these.
+    const size_t n = std::min<size_t>(utf8.size(), f.width);
+    if (std::all_of(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(n),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      char* dst = record_.data() + f.offset;
+      std::memcpy(dst, utf8.data(), n);
+      std::memset(dst + n, ' ', f.width - n);
+      dirty_ = true;
+      return Status::OK();
+    }
+  }
   std::string raw = Utf8ToCp1252(utf8);
   if (f.type == 'N' || f.type == 'F') {
     const auto first = raw.find_first_not_of(' ');

@@ -160,6 +160,8 @@ TEST_F(FieldValuesTest, TextIsCutToTheFieldWidthInCharacters) {
       {"abcdefghijklmnop", "abcdefghij"},
       {"ééééééééééééé", "éééééééééé"},  // 10 characters, 20 bytes of UTF-8
       {"€1234567890", "€123456789"},
+      {"abcdefghij€", "abcdefghij"},  // cut before the first byte past ASCII
+      {"abcdefghi€x", "abcdefghi€"},
       {"short", "short     "},
       {"Ωmega", "?mega     "},  // no Windows-1252 byte for it
   };

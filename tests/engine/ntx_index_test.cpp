@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ntx_header.h"
+#include "engine/ntx_page.h"
 #include "tests/engine/ntx_test_model.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/temp_dir.h"
@@ -156,6 +158,85 @@ INSTANTIATE_TEST_SUITE_P(KeySizes, NtxModelTest,
                          [](const auto& info) {
                            return "Key" + std::to_string(info.param.key_size);
                          });
+
+// --- Runs in key order ------------------------------------------------------
+
+// The fewest items of any page below the root, read from the file (the
+// verifier accepts thinner pages, which other programs may write; our own
+// changes must keep every page at least half full).
+int ThinnestPageBelowRoot(const std::string& path, int* half_page) {
+  const std::string bytes = ReadFileBytes(path);
+  NtxHeader header;
+  EXPECT_EQ(header.Decode(bytes.data(), bytes.size()), "");
+  *half_page = header.geometry.half_page;
+  int thinnest = 1 << 30;
+  std::vector<std::pair<uint32_t, int>> todo{{header.root, 0}};
+  while (!todo.empty()) {
+    const auto [offset, depth] = todo.back();
+    todo.pop_back();
+    std::string page_bytes = bytes.substr(offset, kPage);
+    NtxPage page(page_bytes.data(), &header.geometry);
+    if (depth > 0) thinnest = std::min<int>(thinnest, page.count());
+    if (page.is_leaf()) continue;
+    for (int i = 0; i <= page.count(); ++i) todo.emplace_back(page.child(i), depth + 1);
+  }
+  return thinnest;
+}
+
+// A batch brings a tag up to date with removals, then inserts, each in key
+// order: most removals and inserts go straight to the leaf of the last one,
+// and leaves thinned to half are evened out with or merged into a sibling.
+TEST(NtxRunTest, ChangesInKeyOrderMatchAModelAndKeepPagesHalfFull) {
+  for (const uint16_t key_size : {8, 12, 100}) {
+    SCOPED_TRACE("key size " + std::to_string(key_size));
+    TempDir dir;
+    const std::string path = dir.File("runs.ntx");
+    // 300 keys, 20 records each, in record order as a build makes them.
+    Model model;
+    for (uint32_t recno = 1; recno <= 6000; ++recno) {
+      model.emplace(MakeKey(key_size, static_cast<int>(recno % 300)), recno);
+    }
+    ASSERT_TRUE(BuildFrom(FileSystem::Default(), path, key_size,
+                          std::vector<Item>(model.begin(), model.end()))
+                    .ok());
+    std::mt19937 rng(key_size);
+    uint32_t next = 6001;  // the next record number
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      auto index = OpenOrDie(path);
+      // Removals: dense in one stretch (most records of keys 100..199),
+      // sparse elsewhere, in key order.
+      std::vector<Item> out;
+      for (const Item& it : model) {
+        const int k = std::stoi(it.first);
+        if ((k >= 100 && k < 200) ? rng() % 10 < 8 : rng() % 25 == 0) out.push_back(it);
+      }
+      for (const Item& it : out) {
+        ASSERT_TRUE(index->Remove(it.first, it.second).ok()) << it.first << " " << it.second;
+        model.erase(it);
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectMatches(index.get(), model));
+      // Inserts: new record numbers, a run of them after each key's last.
+      std::vector<Item> in;
+      for (int k = 50; k < 250; ++k) {
+        for (int r = 0; r < 25; ++r) in.emplace_back(MakeKey(key_size, k), next++);
+      }
+      for (const Item& it : in) {
+        const Status s = index->Insert(it.first, it.second);
+        ASSERT_TRUE(s.ok()) << s.ToString();
+        model.insert(it);
+      }
+      ASSERT_NO_FATAL_FAILURE(ExpectMatches(index.get(), model));
+      ASSERT_TRUE(index->Flush().ok());
+      int half = 0;
+      EXPECT_GE(ThinnestPageBelowRoot(path, &half), half);
+    }
+    // Every item out in key order, and the tree is empty again.
+    auto index = OpenOrDie(path);
+    for (const Item& it : model) ASSERT_TRUE(index->Remove(it.first, it.second).ok());
+    ASSERT_NO_FATAL_FAILURE(ExpectMatches(index.get(), Model()));
+  }
+}
 
 // --- Seek ---------------------------------------------------------------------
 
