@@ -6,6 +6,7 @@
 // change. Times never fail the run; the exit status is 1 only when a step
 // could not be run, a check found a disagreement or an undo did not put
 // every record back.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,9 +25,12 @@ namespace {
 
 const char kUsage[] =
     "usage: kpr_bulk_bench [--incomes N] [--expenses N] [--payments N] [--only CHANGE]\n"
+    "                      [--rounds N]\n"
     "  --incomes N, --expenses N  rows to generate (default 1000000 each)\n"
     "  --payments N               payments to import (default 100000)\n"
-    "  --only CHANGE              archive, rate-change or import alone (for profiling)\n";
+    "  --only CHANGE              archive, rate-change or import alone (for profiling)\n"
+    "  --rounds N                 each change and undo N times (default 1): the\n"
+    "                             table shows the medians, the notes every ratio\n";
 
 constexpr double kTarget = 5;  // times the floor
 
@@ -34,6 +38,7 @@ struct Options {
   DataSize size{1000000, 1000000};
   uint64_t payments = 100000;
   std::string only;  // empty: every change
+  uint64_t rounds = 1;
 };
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -53,6 +58,8 @@ bool Parse(int argc, char** argv, Options* o) {
       o->size.expenses = n;
     } else if (name == "--payments") {
       o->payments = n;
+    } else if (name == "--rounds" && n >= 1 && n <= 99) {
+      o->rounds = n;
     } else {
       return false;
     }
@@ -103,34 +110,94 @@ class Run {
   bool Wanted(const std::string& change) const { return o_.only.empty() || o_.only == change; }
 
   // The change and its floor, the check, the undo and its floor, and the
-  // comparison of the live records with those before.
+  // comparison of the live records with those before; as many rounds as
+  // asked (the undo leaves the live records as they were for the next).
   void Change(const std::string& name, const std::string& undo,
               const std::vector<std::string>& tables,
               const std::function<StepOutcome()>& change) {
-    const Measurement before = MeasuredRun::InChild([&] { return steps_.Fingerprint(tables); });
-    Timed(name, tables, change);
-    Check("after " + name);
-    Timed(undo, tables, [&] { return steps_.Undo(); });
-    const Measurement after = MeasuredRun::InChild([&] { return steps_.Fingerprint(tables); });
-    const bool same = before.ok && after.ok && before.checksum == after.checksum &&
-                      before.rows == after.rows;
-    ok_ = ok_ && same;
-    table_.AddNote(name + ": the undo " + (same ? "put back every live record exactly"
-                                                : "DID NOT put back the records as they were"));
-    Check("after " + undo);
+    std::vector<Timing> changes, undos;
+    for (uint64_t round = 0; round < o_.rounds; ++round) {
+      quiet_ = round > 0;  // later rounds note only what went wrong
+      const Measurement before = MeasuredRun::InChild([&] { return steps_.Fingerprint(tables); });
+      changes.push_back(Timed(name, tables, change));
+      Check("after " + name);
+      undos.push_back(Timed(undo, tables, [&] { return steps_.Undo(); }));
+      const Measurement after = MeasuredRun::InChild([&] { return steps_.Fingerprint(tables); });
+      const bool same = before.ok && after.ok && before.checksum == after.checksum &&
+                        before.rows == after.rows;
+      ok_ = ok_ && same;
+      if (!same || !quiet_) {
+        table_.AddNote(name + ": the undo " + (same ? "put back every live record exactly"
+                                                    : "DID NOT put back the records as they were"));
+      }
+      Check("after " + undo);
+    }
+    quiet_ = false;
+    AddRow(name, tables, changes);
+    AddRow(undo, tables, undos);
   }
 
-  void Timed(const std::string& step, const std::vector<std::string>& tables,
-             const std::function<StepOutcome()>& body) {
-    const Measurement ours = MeasuredRun::InChild(body);
-    const Measurement floor =
-        MeasuredRun::InChild([&] { return steps_.CopyFloor(tables, work_); });
+  struct Timing {
+    Measurement ours, floor;
+  };
+
+  Timing Timed(const std::string& step, const std::vector<std::string>& tables,
+               const std::function<StepOutcome()>& body) {
+    Timing t;
+    t.ours = MeasuredRun::InChild(body);
+    t.floor = MeasuredRun::InChild([&] { return steps_.CopyFloor(tables, work_); });
+    if (t.ours.ok && !quiet_) table_.AddNote(step + ": " + std::to_string(t.ours.rows) + " records");
+    return t;
+  }
+
+  // One row for a step: with several rounds, the median time of each side
+  // (and the largest peak), the target judged on the median ratio.
+  void AddRow(const std::string& step, const std::vector<std::string>& tables,
+              const std::vector<Timing>& rounds) {
     std::string copied;
     for (const std::string& t : tables) copied += (copied.empty() ? "" : " + ") + t + ".dbf";
-    ResultRow row{step, ours, floor, "copy " + copied + ", synced", "<= 5x floor", std::nullopt};
-    if (ours.ok && floor.ok) row.met = ours.seconds <= kTarget * floor.seconds;
+    ResultRow row{step, rounds.front().ours, rounds.front().floor, "copy " + copied + ", synced",
+                  "<= 5x floor", std::nullopt};
+    std::vector<double> ours, floors, ratios;
+    for (const Timing& t : rounds) {
+      if (!t.ours.ok) row.ours = t.ours;
+      if (!t.floor.ok) row.reference = t.floor;
+      if (!t.ours.ok || !t.floor.ok) continue;
+      ours.push_back(t.ours.seconds);
+      floors.push_back(t.floor.seconds);
+      ratios.push_back(t.ours.seconds / t.floor.seconds);
+      row.ours.peak_mb = std::max(row.ours.peak_mb, t.ours.peak_mb);
+      row.reference->peak_mb = std::max(row.reference->peak_mb, t.floor.peak_mb);
+    }
+    if (row.ours.ok && row.reference->ok) {
+      row.ours.seconds = Median(ours);
+      row.reference->seconds = Median(floors);
+      row.met = Median(ratios) <= kTarget;
+      if (rounds.size() > 1) {
+        std::string list;
+        std::sort(ratios.begin(), ratios.end());
+        for (double r : ratios) {
+          if (!list.empty()) list += ' ';
+          list += Fixed(r, 2);
+          list += 'x';
+        }
+        table_.AddNote(step + ": " + std::to_string(rounds.size()) + " rounds, ratios " + list +
+                       ", median " + Fixed(Median(ratios), 2) + "x (the table shows the median times)");
+      }
+    }
     table_.Add(row);
-    if (ours.ok) table_.AddNote(step + ": " + std::to_string(ours.rows) + " records");
+  }
+
+  static double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+
+  static std::string Fixed(double v, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
   }
 
   void Check(const std::string& when) {
@@ -140,7 +207,9 @@ class Run {
       return StepOutcome();
     });
     ok_ = ok_ && m.ok;
-    table_.AddNote("check " + when + ": " + (m.ok ? "tables and indexes agree" : "FAILED: " + m.error));
+    if (!m.ok || !quiet_) {
+      table_.AddNote("check " + when + ": " + (m.ok ? "tables and indexes agree" : "FAILED: " + m.error));
+    }
   }
 
   int Finish() {
@@ -155,6 +224,7 @@ class Run {
   BulkSteps steps_;
   ResultTable table_;
   bool ok_ = true;
+  bool quiet_ = false;
 };
 
 }  // namespace
