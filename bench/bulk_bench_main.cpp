@@ -30,7 +30,7 @@ const char kUsage[] =
     "  --payments N               payments to import (default 100000)\n"
     "  --only CHANGE              archive, rate-change or import alone (for profiling)\n"
     "  --rounds N                 each change and undo N times (default 1): the\n"
-    "                             table shows the medians, the notes every ratio\n";
+    "                             table shows median times, the notes every ratio\n";
 
 constexpr double kTarget = 5;  // times the floor
 
@@ -151,7 +151,7 @@ class Run {
   }
 
   // One row for a step: with several rounds, the median time of each side
-  // (and the largest peak), the target judged on the median ratio.
+  // (and the largest peak), the target judged on their ratio.
   void AddRow(const std::string& step, const std::vector<std::string>& tables,
               const std::vector<Timing>& rounds) {
     std::string copied;
@@ -172,7 +172,7 @@ class Run {
     if (row.ours.ok && row.reference->ok) {
       row.ours.seconds = Median(ours);
       row.reference->seconds = Median(floors);
-      row.met = Median(ratios) <= kTarget;
+      row.met = row.ours.seconds <= kTarget * row.reference->seconds;
       if (rounds.size() > 1) {
         std::string list;
         std::sort(ratios.begin(), ratios.end());
@@ -182,7 +182,7 @@ class Run {
           list += 'x';
         }
         table_.AddNote(step + ": " + std::to_string(rounds.size()) + " rounds, ratios " + list +
-                       ", median " + Fixed(Median(ratios), 2) + "x (the table shows the median times)");
+                       " (the table: the median times and their ratio)");
       }
     }
     table_.Add(row);
