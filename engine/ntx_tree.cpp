@@ -178,7 +178,8 @@ Status NtxTree::InsertAt(Path* path, size_t level, uint32_t child, std::string k
                          uint32_t recno) {
   const NtxGeometry& geo = header_.geometry;
   while (true) {
-    const auto [offset, i] = (*path)[level];
+    const uint32_t offset = (*path)[level].first;
+    const int i = (*path)[level].second;
     Page* p = nullptr;
     KPR_RETURN_IF_ERROR(GetPage(offset, &p));
     NtxPage page(p->data, &geo);
