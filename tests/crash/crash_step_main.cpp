@@ -9,12 +9,16 @@
 //                                       opened (stale tags rebuilt), closed
 //   kpr_crash_step OPERATION DIR        one record operation, as the forms
 //                                       run it (see kOperations; an append
-//                                       enters forty records)
+//                                       enters forty records), the pack the
+//                                       program runs as it closes after
+//                                       deletions (exit-pack), or the Erase
+//                                       Data command answered OK throughout
+//                                       (erase)
 //   kpr_crash_step old-data OLDDIR N    writes version 3 tables of N income
 //                                       and N expense rows for an upgrade
 //
-// Exit status: 0 done, 1 the operation failed (the program's fatal path or
-// a refused write), 2 a wrong command line.
+// Exit status: 0 done, 1 the operation failed (the program's fatal path, a
+// refused write, or a warning shown), 2 a wrong command line.
 #include <QDate>
 #include <QDateTime>
 #include <cstdio>
@@ -29,7 +33,9 @@
 #include "data/data_store.h"
 #include "data/installed_tables.h"
 #include "engine/dbf_table.h"
+#include "maint/erase_data.h"
 #include "maint/file_swap.h"
+#include "maint/pack_tables.h"
 #include "tests/support/table_helpers.h"
 #include "tools/console_ui.h"
 
@@ -146,6 +152,33 @@ void DeleteAccountOp(DataStore& s) {
   DeleteAccountCascade(s, kExpenseChart, n, FindAccount(s, kExpenseChart, n));
 }
 
+// As the main window does on leaving when records were deleted.
+void ExitPackOp(DataStore& s) {
+  s.PackPending = true;
+  PackTables(s);
+  s.PackPending = false;
+}
+
+void EraseOp(DataStore& s) { EraseData(s); }
+
+// The console's answers, or OK to every question (the erase asks one per
+// table); remembers a warning or error shown, which is how the pack on
+// leaving and the erase report a failure.
+class StepUi : public ConsoleUi {
+ public:
+  explicit StepUi(bool agree) : agree_(agree) {}
+  bool Message(Kind kind, Buttons buttons, const QString& text) override {
+    if (kind != Kind::kInformation) complained_ = true;
+    const bool answer = ConsoleUi::Message(kind, buttons, text);
+    return agree_ || answer;
+  }
+  bool complained() const { return complained_; }
+
+ private:
+  bool agree_;
+  bool complained_ = false;
+};
+
 struct Operation {
   const char* name;
   void (*run)(DataStore&);
@@ -161,6 +194,8 @@ const Operation kOperations[] = {
     {"renumber-account", RenumberAccountOp},
     {"merge-accounts", MergeAccountsOp},
     {"delete-account", DeleteAccountOp},
+    {"exit-pack", ExitPackOp},
+    {"erase", EraseOp},
 };
 
 // Version 3 tables as the old program left them (dates as D fields,
@@ -238,16 +273,17 @@ int Run(int argc, char** argv) {
   }
   for (const Operation& o : kOperations) {
     if (op != o.name || argc != 3) continue;
-    ConsoleUi ui;
+    StepUi ui(/*agree=*/op == "erase");
     DataStore store(argv[2], &ui);
     store.SetExitHandler([](const std::string& m) { throw Fatal(m); });
     if (!store.LockDataDirectory()) throw Fatal(std::string(argv[2]) + ": in use");
     o.run(store);
     store.CloseAll();
-    return 0;
+    return ui.complained() ? 1 : 0;
   }
   std::fputs("usage: kpr_crash_step start|append-income|append-expense|renumber-folder|"
-             "merge-folders|delete-folder|renumber-account|merge-accounts|delete-account DIR\n"
+             "merge-folders|delete-folder|renumber-account|merge-accounts|delete-account|"
+             "exit-pack|erase DIR\n"
              "       kpr_crash_step old-data OLDDIR ROWS\n",
              stderr);
   return 2;
