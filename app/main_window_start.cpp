@@ -81,13 +81,16 @@ bool MainWindow::StartUp() {
     return false;
   }
   store_.ExitTest();
+  // Books left half changed that cannot be mended here are not opened.
+  auto refuse_unmended = [&](const QString& what, const Status& why) {
+    close_splash();
+    ui.Warn(what + "\n" + QString::fromStdString(why.message()) +
+            "\nRun \"kprdata check --repair\" on the data directory.\nProgram will now terminate.");
+  };
   if (replacing) {
     const Status s = FinishReplace(fs, store_.directory());
     if (!s.ok()) {
-      close_splash();
-      ui.Warn("A restore or upgrade that did not finish could not be completed:\n" +
-              QString::fromStdString(s.message()) +
-              "\nRun \"kprdata check --repair\" on the data directory.\nProgram will now terminate.");
+      refuse_unmended("A restore or upgrade that did not finish could not be completed:", s);
       return false;
     }
   }
@@ -104,10 +107,7 @@ bool MainWindow::StartUp() {
     // anything reads the tables.
     const Status recovery = RecoverUnfinishedChange(store_, &recovered);
     if (!recovery.ok()) {
-      close_splash();
-      ui.Warn("A bulk change that did not finish could not be rolled back:\n" +
-              QString::fromStdString(recovery.message()) +
-              "\nRun \"kprdata check --repair\" on the data directory.\nProgram will now terminate.");
+      refuse_unmended("A bulk change that did not finish could not be rolled back:", recovery);
       return false;
     }
     store_.RebuildIndexes(true);

@@ -52,17 +52,7 @@ int NtxPage::LowerBoundNear(std::string_view key, uint32_t recno, int hint) cons
 }
 
 int NtxPage::LowerBound(std::string_view key, uint32_t recno) const {
-  int lo = 0;
-  int hi = count();
-  while (lo < hi) {
-    const int mid = (lo + hi) / 2;
-    if (NtxCompare(this->key(mid), this->recno(mid), key, recno) < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo;
+  return LowerBoundIn(*this, key, recno, 0, count());
 }
 
 void NtxPage::Clear() {
@@ -105,16 +95,13 @@ void NtxPage::Extract(std::vector<NtxItem>* items) const {
 
 void NtxPage::Assign(const std::vector<NtxItem>& items, size_t begin, size_t end,
                      uint32_t rightmost) {
-  Clear();
-  int i = 0;
-  for (size_t k = begin; k < end; ++k, ++i) {
-    char* s = slot(i);
-    NtxPut32(s, items[k].child);
-    NtxPut32(s + 4, items[k].recno);
-    std::memcpy(s + 8, items[k].key.data(), geo_->key_size);
-  }
-  NtxPut16(data_, static_cast<uint16_t>(i));
-  set_child(i, rightmost);
+  AssignFrom(
+      static_cast<int>(end - begin),
+      [&](int k, uint32_t* child, uint32_t* recno, std::string_view* key) {
+        const NtxItem& item = items[begin + static_cast<size_t>(k)];
+        *child = item.child, *recno = item.recno, *key = item.key;
+      },
+      rightmost);
 }
 
 std::string NtxPage::Check(uint64_t file_end) const {

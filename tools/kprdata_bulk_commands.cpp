@@ -47,25 +47,25 @@ QDate BulkDate(const std::map<std::string, std::string>& o, const char* name) {
   return d;
 }
 
-int BulkNumber(const std::map<std::string, std::string>& o, const char* name) {
+// The whole of the option's text read as a T (a '.' for the decimal point,
+// whatever the locale says); refused, naming what it should be, otherwise.
+template <typename T>
+T BulkParsed(const std::map<std::string, std::string>& o, const char* name, const char* wanted) {
   const std::string& v = o.at(name);
-  int n = 0;
-  const auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+  T value{};
+  const auto r = std::from_chars(v.data(), v.data() + v.size(), value);
   if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) {
-    throw BadInput(std::string("--") + name + " needs a whole number, not '" + v + "'");
+    throw BadInput(std::string("--") + name + " needs " + wanted + ", not '" + v + "'");
   }
-  return n;
+  return value;
 }
 
-// A rate as typed: digits with a '.' whatever the locale says.
+int BulkNumber(const std::map<std::string, std::string>& o, const char* name) {
+  return BulkParsed<int>(o, name, "a whole number");
+}
+
 double BulkRate(const std::map<std::string, std::string>& o, const char* name) {
-  const std::string& v = o.at(name);
-  double d = 0;
-  const auto r = std::from_chars(v.data(), v.data() + v.size(), d);
-  if (v.empty() || r.ec != std::errc() || r.ptr != v.data() + v.size()) {
-    throw BadInput(std::string("--") + name + " needs a rate such as 0.3500, not '" + v + "'");
-  }
-  return d;
+  return BulkParsed<double>(o, name, "a rate such as 0.3500");
 }
 
 // Whether the open table (in number order) holds a live record numbered n.

@@ -37,9 +37,9 @@ Status FaultyFileSystem::Open(const std::string& path, OpenMode mode, std::uniqu
   if (ReadOnlyAt(path) && mode != OpenMode::kReadOnly) {
     return Status::IOError(path + ": open failed: Read-only file system (injected)", EROFS);
   }
-  std::unique_ptr<File> base;
-  KPR_RETURN_IF_ERROR(base_->Open(path, mode, &base));
-  *file = std::make_unique<FaultyFile>(this, std::move(base));
+  std::unique_ptr<File> opened;
+  KPR_RETURN_IF_ERROR(base()->Open(path, mode, &opened));
+  *file = std::make_unique<FaultyFile>(this, std::move(opened));
   return Status::OK();
 }
 
@@ -48,12 +48,12 @@ Status FaultyFileSystem::Rename(const std::string& from, const std::string& to) 
   if (ReadOnlyAt(from) || ReadOnlyAt(to)) return Status::IOError(to + ": rename failed: Read-only file system (injected)", EROFS);
   if (rename_budget_ >= 0 && rename_budget_-- == 0) fail_once = true;
   if (fail_renames_ || fail_once) return Status::IOError(to + ": rename failed (injected)");
-  return base_->Rename(from, to);
+  return base()->Rename(from, to);
 }
 
 Status FaultyFileSystem::Remove(const std::string& path) {
   if (ReadOnlyAt(path)) return Status::IOError(path + ": remove failed: Read-only file system (injected)", EROFS);
-  return base_->Remove(path);
+  return base()->Remove(path);
 }
 
 Status FaultyFileSystem::ChargeWrite(const std::string& path, size_t n, size_t* allowed) {

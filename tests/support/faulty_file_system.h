@@ -11,12 +11,13 @@
 #include <utility>
 
 #include "engine/file.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace kpr::testing {
 
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
  public:
-  explicit FaultyFileSystem(FileSystem* base = FileSystem::Default()) : base_(base) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
 
   // Bytes that may still be written; negative means no limit.
   void set_write_budget(int64_t bytes) { budget_ = bytes; }
@@ -32,24 +33,13 @@ class FaultyFileSystem final : public FileSystem {
   int64_t bytes_written() const { return written_; }
 
   Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
-  bool Exists(const std::string& path) override { return base_->Exists(path); }
   Status Rename(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;
-  Status ListDir(const std::string& dir, std::vector<std::string>* names) override {
-    return base_->ListDir(dir, names);
-  }
-  Status SyncDir(const std::string& dir) override { return base_->SyncDir(dir); }
-  Status CreateDir(const std::string& dir) override { return base_->CreateDir(dir); }
-  Status ModTime(const std::string& path, int64_t* ns) override { return base_->ModTime(path, ns); }
-  Status Lock(const std::string& path, bool exclusive, std::unique_ptr<FileLock>* lock) override {
-    return base_->Lock(path, exclusive, lock);
-  }
 
   // Called by the files this file system opened.
   Status ChargeWrite(const std::string& path, size_t n, size_t* allowed);
 
  private:
-  FileSystem* base_;
   int64_t budget_ = -1;
   int64_t written_ = 0;
   bool fail_renames_ = false;

@@ -238,9 +238,9 @@ class UnsyncedFile final : public File {
 
 Status UnsyncedFileSystem::Open(const std::string& path, OpenMode mode,
                                 std::unique_ptr<File>* file) {
-  std::unique_ptr<File> base;
-  KPR_RETURN_IF_ERROR(base_->Open(path, mode, &base));
-  *file = std::make_unique<UnsyncedFile>(std::move(base));
+  std::unique_ptr<File> opened;
+  KPR_RETURN_IF_ERROR(base()->Open(path, mode, &opened));
+  *file = std::make_unique<UnsyncedFile>(std::move(opened));
   return Status::OK();
 }
 

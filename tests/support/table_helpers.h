@@ -14,6 +14,7 @@
 #include "engine/file.h"
 #include "engine/group_file.h"
 #include "engine/table.h"
+#include "tests/support/forwarding_file_system.h"
 
 namespace kpr::testing {
 
@@ -76,26 +77,10 @@ bool HaveOgrinfo(std::string* why);
 // The real disk without syncs. Loops that create and write data
 // directories thousands of times use it; what they test is what the files
 // hold, not what survives a power cut.
-class UnsyncedFileSystem final : public FileSystem {
+class UnsyncedFileSystem final : public ForwardingFileSystem {
  public:
   Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
-  bool Exists(const std::string& path) override { return base_->Exists(path); }
-  Status Rename(const std::string& from, const std::string& to) override {
-    return base_->Rename(from, to);
-  }
-  Status Remove(const std::string& path) override { return base_->Remove(path); }
-  Status ListDir(const std::string& dir, std::vector<std::string>* names) override {
-    return base_->ListDir(dir, names);
-  }
   Status SyncDir(const std::string&) override { return Status::OK(); }
-  Status CreateDir(const std::string& dir) override { return base_->CreateDir(dir); }
-  Status ModTime(const std::string& path, int64_t* ns) override { return base_->ModTime(path, ns); }
-  Status Lock(const std::string& path, bool exclusive, std::unique_ptr<FileLock>* lock) override {
-    return base_->Lock(path, exclusive, lock);
-  }
-
- private:
-  FileSystem* base_ = FileSystem::Default();
 };
 
 }  // namespace kpr::testing
