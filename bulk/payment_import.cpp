@@ -5,8 +5,6 @@
 
 #include "bulk/bulk_steps.h"
 #include "data/payment_table.h"
-#include "text/conversion_error.h"
-#include "text/clock.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -26,45 +24,76 @@ std::string DefaultPaymentFile(const std::string& data_dir) {
   return found;
 }
 
+namespace {
+
+// Payments whose income records are composed and appended at once: the
+// payment table is read in pieces, never held whole.
+constexpr size_t kPieceLines = 8192;
+
+// What the payments in the range add up to, so that the second reading
+// can be seen to give what the first one checked.
+class PaymentDigest {
+ public:
+  void Add(const Payment& p, const std::string& ymd) {
+    Mix(p.recno);
+    Mix(static_cast<uint64_t>(p.amount.cents()));
+    for (const std::string* s : {&ymd, &p.invoice}) {
+      for (char c : *s) Mix(static_cast<unsigned char>(c));
+      Mix(0x100);
+    }
+    ++count_;
+  }
+  bool operator==(const PaymentDigest&) const = default;
+  long count() const { return count_; }
+
+ private:
+  void Mix(uint64_t v) { h_ = (h_ ^ v) * 0x100000001b3ULL; }
+  uint64_t h_ = 0xcbf29ce484222325ULL;
+  long count_ = 0;
+};
+
+}  // namespace
+
 Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
                       PaymentImportResult* result) {
   *result = PaymentImportResult();
-  // Every payment is read and checked before INC5 changes.
-  PaymentTable payments;
-  KPR_RETURN_IF_ERROR(ReadPaymentTable(store.engine().fs(), request.payment_file, &payments));
-  result->deleted = payments.deleted;
-  result->undated = payments.undated;
+  FileSystem* fs = store.engine().fs();
+  const std::string& file = request.payment_file;
   RecordTable incomes = store.incomes();
   const int amount_field = store.inc_f.IncAmt;
-  std::vector<DataStore::IncomeLine> lines;
-  lines.reserve(payments.payments.size());
-  const int this_year = Clock::Today().year();
-  for (const Payment& p : payments.payments) {
-    if (p.date < request.from || p.date > request.through) continue;
-    DataStore::IncomeLine line;
-    try {
-      line.ymd = DateToYmd(p.date, this_year);
-    } catch (const ConversionError& e) {
-      return Status::InvalidArgument(request.payment_file + " record " + std::to_string(p.recno) +
-                                     ": " + e.message().toStdString());
+  auto in_range = [&](const Payment& p) { return p.date >= request.from && p.date <= request.through; };
+  // Each payment's date as the table holds it (a full date: no century
+  // window) and its amount, checked before INC5 changes.
+  auto checked = [&](const Payment& p, std::string* ymd) -> Status {
+    *ymd = FullDateToYmd(p.date);
+    if (ymd->empty()) {
+      return Status::InvalidArgument(file + " record " + std::to_string(p.recno) +
+                                     ": the date cannot be stored; nothing was imported");
     }
     if (!incomes.AmountFits(amount_field, p.amount)) {
-      return Status::InvalidArgument(request.payment_file + " record " + std::to_string(p.recno) +
+      return Status::InvalidArgument(file + " record " + std::to_string(p.recno) +
                                      ": the amount " + p.amount.ToText("%9.2f").trimmed().toStdString() +
                                      " does not fit INC5's IncAmt field; nothing was imported");
     }
-    line.description = "Payment on Invoice #" + p.invoice;
-    line.amount = p.amount;
-    lines.push_back(std::move(line));
-  }
+    return Status::OK();
+  };
+
+  // First reading: every payment checked, those in the range counted.
+  PaymentCounts counts;
+  PaymentDigest planned;
+  std::string ymd;
+  KPR_RETURN_IF_ERROR(ScanPayments(fs, file, [&](const Payment& p) {
+    if (!in_range(p)) return Status::OK();
+    KPR_RETURN_IF_ERROR(checked(p, &ymd));
+    planned.Add(p, ymd);
+    return Status::OK();
+  }, &counts));
+  result->deleted = counts.deleted;
+  result->undated = counts.undated;
+
   // The new records, composed as the income form would store them.
   store.Income = IncomeRecord{request.account, QDateTime(), QString(), Money(), request.folder,
                               /*IncImp=*/true, /*Archive=*/false};
-  std::string appended;
-  Status composed = store.IncomeImages(lines, &appended);
-  store.engine().ClearError();
-  KPR_RETURN_IF_ERROR(composed);
-
   UiServices& ui = store.ui();
   ui.ShowProgress(true, "Loading Payments");
   ChangeJournal journal(store, "Payment import");
@@ -75,7 +104,8 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   std::vector<uint32_t> removing;
   std::string removed;  // their bytes marked deleted
   // Room for as many as are imported, without growing piece by piece.
-  removed.reserve(lines.size() * incomes.RecordLength());
+  removed.reserve(std::min<size_t>(static_cast<size_t>(planned.count()), kPieceLines * 16) *
+                  incomes.RecordLength());
   Status s;
   incomes.ScanLive([&](const ScannedRecord& r) {
     const char flag = r.Raw(imp)[0];
@@ -88,7 +118,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     removed[removed.size() - incomes.RecordLength()] = '*';
   });
   if (s.ok()) s = journal.WillAppend(incomes);
-  if (!s.ok() || (removing.empty() && lines.empty())) {
+  if (!s.ok() || (removing.empty() && planned.count() == 0)) {
     ui.ShowProgress(false, "");
     return s;
   }
@@ -101,7 +131,38 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   // deleted, then the new ones appended.
   if (!removing.empty()) s = journal.Write(incomes, removing, removed);
   ui.SetProgress(40);
-  if (s.ok() && !lines.empty()) s = journal.Append(incomes, appended);
+
+  // Second reading: the payments appended piece by piece. The file is
+  // another program's: should it read otherwise now than it did (changed
+  // meanwhile), the change is rolled back.
+  PaymentDigest appended;
+  std::vector<DataStore::IncomeLine> lines;
+  lines.reserve(std::min<size_t>(static_cast<size_t>(planned.count()), kPieceLines));
+  std::string images;
+  auto append_lines = [&]() -> Status {
+    if (lines.empty()) return Status::OK();
+    KPR_RETURN_IF_ERROR(store.IncomeImages(lines, &images));
+    KPR_RETURN_IF_ERROR(journal.Append(incomes, images));
+    lines.clear();
+    ui.SetProgress(40 + static_cast<int>(40 * appended.count() / std::max(1L, planned.count())));
+    return Status::OK();
+  };
+  if (s.ok() && planned.count() > 0) {
+    s = ScanPayments(fs, file, [&](const Payment& p) {
+      if (!in_range(p)) return Status::OK();
+      KPR_RETURN_IF_ERROR(checked(p, &ymd));
+      appended.Add(p, ymd);
+      if (appended.count() > planned.count()) return Status::OK();
+      lines.push_back({ymd, "Payment on Invoice #" + p.invoice, p.amount});
+      return lines.size() >= kPieceLines ? append_lines() : Status::OK();
+    }, &counts);
+    if (s.ok()) s = append_lines();
+    if (s.ok() && !(appended == planned)) {
+      s = Status::Corruption(file + ": the payment table changed while it was imported; nothing "
+                                    "was imported (try again when the billing program is done)");
+    }
+  }
+  store.engine().ClearError();
   ui.SetProgress(80);
   if (s.ok()) s = journal.Finish();
   if (!s.ok()) {
@@ -110,7 +171,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     return s;
   }
   result->removed = static_cast<long>(removing.size());
-  result->imported = static_cast<long>(lines.size());
+  result->imported = planned.count();
   if (result->removed > 0) store.PackPending = true;
   ui.ShowProgress(false, "");
   return Status::OK();

@@ -89,9 +89,16 @@ struct JournalState {
 std::optional<JournalState> ReadJournal(DataStore& store);
 
 // At start (and kprdata check --repair): an unfinished change is rolled
-// back; *what says so ("" when there was nothing to do). REQUIRES: no table
-// open.
+// back; *what says so ("" when there was nothing to do). A journal that
+// cannot be trusted (damaged, forged, no plain file) is set aside as
+// KPRUNDO.JNL.damaged-N with nothing written from it, and *what says what
+// was wrong and which records may be half-changed. A failure to read or
+// write the disk is returned. REQUIRES: no table open.
 Status RecoverUnfinishedChange(DataStore& store, std::string* what);
+
+// Reads the whole journal and checks it, writing nothing: OK when there is
+// none or it is sound, else why not (kprdata check).
+Status VerifyJournal(DataStore& store);
 
 // What RecoverUnfinishedChange would have to do, found without writing:
 // "" when nothing (no journal, or a finished change), else what, as

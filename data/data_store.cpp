@@ -321,6 +321,15 @@ void DataStore::RebuildIndexes(bool only_missing) {
       engine_.ExitTest();
       CloseAll();
       engine_.ExitTest();
+    } else {
+      // Tags out of step with their table (a crash between the table's
+      // last write and the stamp that vouches for its indexes) are rebuilt
+      // by a writable open, and the stamp written as it closes. A table
+      // that cannot be opened is left to the open routines to report.
+      engine_.set_auto_open(true);
+      if (engine_.Open(ix.table) != nullptr) CloseAll();
+      engine_.set_auto_open(false);
+      engine_.ClearError();
     }
     if (!only_missing) ui_->SetProgress(kProgressAfter[step]);
     ++step;

@@ -158,7 +158,8 @@ class DataStore {
 
   // Re-creates index and group files: all of them (only_missing false, with
   // the progress box "Rebuilding Indexes"), or those of each table one of
-  // whose files is missing. Read-only, it ends the program naming the
+  // whose files is missing, and the tags out of step with their table
+  // (their stamp stale). Read-only, it ends the program naming the
   // directory.
   void RebuildIndexes(bool only_missing);
 

@@ -3,14 +3,19 @@
 #include "data/journal_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "data/change_journal.h"
 #include "data/data_store.h"
+#include "data/installed_tables.h"
 
 namespace kpr::journal {
 namespace {
 
 uint64_t g_generation = 1;
+
+// The longest name a journal gives its change.
+constexpr uint32_t kMaxName = 4096;
 
 // Reads fields from bytes; a read past the end is Corruption.
 class Reader {
@@ -18,7 +23,7 @@ class Reader {
   Reader(const std::string& bytes, size_t pos, std::string path)
       : bytes_(bytes), pos_(pos), path_(std::move(path)) {}
   bool Need(size_t n) {
-    if (pos_ + n > bytes_.size()) ok_ = false;
+    if (n > bytes_.size() || pos_ > bytes_.size() - n) ok_ = false;
     return ok_;
   }
   uint32_t U32() { return Need(4) ? (pos_ += 4, DecodeFixed32(bytes_.data() + pos_ - 4)) : 0; }
@@ -30,7 +35,10 @@ class Reader {
   }
   std::string Text() { return Bytes(U32()); }
   bool ok() const { return ok_; }
-  Status Damaged() const { return Status::Corruption(path_ + ": damaged change journal"); }
+  size_t pos() const { return pos_; }
+  Status Damaged(const std::string& why = "it ends inside its records") const {
+    return Status::Corruption(path_ + ": damaged change journal (" + why + ")");
+  }
 
  private:
   const std::string& bytes_;
@@ -39,13 +47,62 @@ class Reader {
   bool ok_ = true;
 };
 
-Status ReadWhole(FileSystem* fs, const std::string& path, std::string* out) {
-  std::unique_ptr<File> f;
-  KPR_RETURN_IF_ERROR(fs->Open(path, OpenMode::kReadOnly, &f));
-  uint64_t size = 0;
-  KPR_RETURN_IF_ERROR(f->Size(&size));
-  out->assign(size, '\0');
-  return ReadExact(f.get(), 0, size, out->data());
+Status Damaged(const std::string& path, const std::string& why) {
+  return Status::Corruption(path + ": damaged change journal (" + why + ")");
+}
+
+}  // namespace
+
+uint64_t MostJournalBytes(FileSystem* fs, const std::string& dir) {
+  uint64_t tables = 0;
+  for (const char* name : {"INC5.dbf", "EXP5.dbf", "ACC.dbf", "ACCI.dbf", "FOLDER.dbf", "KPR1.dbf"}) {
+    std::unique_ptr<File> f;
+    uint64_t size = 0;
+    if (fs->Open(ResolvePath(fs, dir, name), OpenMode::kReadOnly, &f).ok() && f->Size(&size).ok()) {
+      tables += size;
+    }
+  }
+  return 3 * tables + (1u << 20);
+}
+
+namespace {
+
+// The journal names the data directory's own tables, by their plain
+// names, each once; every record number lies within the records its table
+// had before the change, each once; the header's counts are what the body
+// holds.
+Status CheckTables(const std::string& path, uint32_t tables, const Contents& c) {
+  if (c.tables.size() != tables) return Damaged(path, "it names fewer tables than its header counts");
+  uint64_t images = 0;
+  for (size_t i = 0; i < c.tables.size(); ++i) {
+    const JournalTable& t = c.tables[i];
+    const TableLayout* layout = FindLayout(t.name);
+    if (layout == nullptr) {
+      return Damaged(path, "it names '" + t.name + "', which is not a table of the data directory");
+    }
+    for (size_t k = 0; k < i; ++k) {
+      if (c.tables[k].name == t.name) return Damaged(path, "it names " + t.name + " twice");
+    }
+    if (t.record_length < 2) return Damaged(path, t.name + ": record length " + std::to_string(t.record_length));
+    std::vector<uint32_t> sorted = t.recnos;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t k = 0; k < sorted.size(); ++k) {
+      const uint32_t r = sorted[k];
+      if (r < 1 || r > t.count_before) {
+        return Damaged(path, t.name + ": record " + std::to_string(r) + " lies outside the " +
+                                 std::to_string(t.count_before) + " records the table had");
+      }
+      if (k > 0 && sorted[k - 1] == r) {
+        return Damaged(path, t.name + ": record " + std::to_string(r) + " is in it twice");
+      }
+    }
+    images += t.recnos.size();
+  }
+  if (images != c.images) {
+    return Damaged(path, "it holds " + std::to_string(images) + " records where its header counts " +
+                             std::to_string(c.images));
+  }
+  return Status::OK();
 }
 
 }  // namespace
@@ -59,83 +116,106 @@ std::string JournalPath(DataStore& store) {
 
 Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Contents* c) {
   if (!fs->Exists(path)) return Status::NotFound(path + ": no change journal");
-  std::string bytes;
-  if (whole) {
-    KPR_RETURN_IF_ERROR(ReadWhole(fs, path, &bytes));
-  } else {
-    // The header, the name, and the two fields the trailer starts with.
-    std::unique_ptr<File> f;
-    KPR_RETURN_IF_ERROR(fs->Open(path, OpenMode::kReadOnly, &f));
-    uint64_t size = 0;
-    KPR_RETURN_IF_ERROR(f->Size(&size));
-    bytes.assign(std::min<uint64_t>(size, kHeaderSize + 4), '\0');
-    KPR_RETURN_IF_ERROR(ReadExact(f.get(), 0, bytes.size(), bytes.data()));
-    if (bytes.size() == kHeaderSize + 4) {
-      const uint64_t body = DecodeFixed64(bytes.data() + 24);
-      const uint64_t name = DecodeFixed32(bytes.data() + kHeaderSize);
-      if (body <= size - kHeaderSize && name <= body) {
-        std::string rest(name, '\0');
-        KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize + 4, name, rest.data()));
-        bytes += rest;
-        // Zeros stand for a trailer not written yet; only read as 'F'/'R'.
-        bytes.resize(kHeaderSize + body, '\0');
-        std::string trailer(std::min<uint64_t>(16, size - kHeaderSize - body), '\0');
-        KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize + body, trailer.size(), trailer.data()));
-        bytes += trailer;
-      }
-    }
+  std::unique_ptr<File> f;
+  KPR_RETURN_IF_ERROR(fs->Open(path, OpenMode::kReadOnly, &f));
+  uint64_t size = 0;
+  KPR_RETURN_IF_ERROR(f->Size(&size));
+  if (size < kHeaderSize) return Damaged(path, "it is " + std::to_string(size) + " bytes long, shorter than its header");
+  if (size > MostJournalBytes(fs, DirName(path))) {
+    return Damaged(path, std::to_string(size) + " bytes, more than a change of these tables can write");
   }
-  Reader header(bytes, 0, path);
-  if (bytes.size() < kHeaderSize || bytes.compare(0, 8, kMagic, 8) != 0) return header.Damaged();
+  // The header first; the rest is read only as far as the header says it
+  // reaches, and only once the file is known to be that long.
+  std::string bytes(kHeaderSize, '\0');
+  KPR_RETURN_IF_ERROR(ReadExact(f.get(), 0, kHeaderSize, bytes.data()));
+  if (bytes.compare(0, 8, kMagic, 8) != 0) return Damaged(path, "it does not start as a journal does");
   c->state = bytes[8];
-  if (c->state != kWriting && c->state != kFinished && c->state != kUndoing) return header.Damaged();
+  if (c->state != kWriting && c->state != kFinished && c->state != kUndoing) {
+    return Damaged(path, "unknown state");
+  }
   const uint32_t tables = DecodeFixed32(bytes.data() + 12);
   c->images = DecodeFixed64(bytes.data() + 16);
   c->body_length = DecodeFixed64(bytes.data() + 24);
   const uint64_t body_hash = DecodeFixed64(bytes.data() + 32);
   c->started = static_cast<qint64>(DecodeFixed64(bytes.data() + 40));
-  if (c->body_length > bytes.size() - kHeaderSize) return header.Damaged();
+  if (c->body_length < 4 || c->body_length > size - kHeaderSize) {
+    return Damaged(path, "its header gives a length of " + std::to_string(c->body_length) +
+                             " bytes where the file holds " + std::to_string(size - kHeaderSize));
+  }
+  const uint64_t body_end = kHeaderSize + c->body_length;
   if (whole) {
-    if (Hash(bytes.data() + kHeaderSize, c->body_length) != body_hash) return header.Damaged();
+    // The body, and for a finished change the trailer after it.
+    const uint64_t wanted = c->state == kWriting ? body_end : size;
+    bytes.resize(wanted);
+    KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize, wanted - kHeaderSize, bytes.data() + kHeaderSize));
+    if (Hash(bytes.data() + kHeaderSize, c->body_length) != body_hash) {
+      return Damaged(path, "its records do not match their checksum");
+    }
+  } else {
+    // The name, and the two fields the trailer starts with.
+    char name_length[4];
+    KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize, 4, name_length));
+    const uint32_t name = DecodeFixed32(name_length);
+    if (name > kMaxName || name > c->body_length - 4) return Damaged(path, "its name is damaged");
+    std::string text(name, '\0');
+    KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize + 4, name, text.data()));
+    c->name = QString::fromStdString(text);
+    if (c->state == kWriting) return Status::OK();
+    char trailer[16];
+    if (size - body_end < sizeof trailer) return Damaged(path, "its trailer is cut short");
+    KPR_RETURN_IF_ERROR(ReadExact(f.get(), body_end, sizeof trailer, trailer));
+    c->finished = static_cast<qint64>(DecodeFixed64(trailer));
+    c->appended = DecodeFixed64(trailer + 8);
+    return Status::OK();
   }
   Reader body(bytes, kHeaderSize, path);
-  c->name = QString::fromStdString(body.Text());
-  if (whole) {
-    for (uint32_t i = 0; i < tables && body.ok(); ++i) {
-      JournalTable t;
-      t.name = body.Text();
-      t.record_length = body.U32();
-      t.count_before = body.U32();
-      const uint32_t n = body.U32();
-      for (uint32_t k = 0; k < n && body.ok(); ++k) {
-        t.recnos.push_back(body.U32());
-        t.images += body.Bytes(t.record_length);
-      }
-      c->tables.push_back(std::move(t));
+  const std::string name = body.Text();
+  if (!body.ok() || name.size() > kMaxName) return body.Damaged("its name is damaged");
+  c->name = QString::fromStdString(name);
+  for (uint32_t i = 0; i < tables && body.ok() && body.pos() < body_end; ++i) {
+    JournalTable t;
+    t.name = body.Text();
+    t.record_length = body.U32();
+    t.count_before = body.U32();
+    const uint32_t n = body.U32();
+    if (!body.Need(static_cast<uint64_t>(n) * (4 + t.record_length))) break;
+    t.recnos.reserve(n);
+    t.images.reserve(static_cast<size_t>(n) * t.record_length);
+    for (uint32_t k = 0; k < n && body.ok(); ++k) {
+      t.recnos.push_back(body.U32());
+      t.images += body.Bytes(t.record_length);
     }
-    if (!body.ok()) return body.Damaged();
+    c->tables.push_back(std::move(t));
   }
+  if (!body.ok() || body.pos() > body_end) return body.Damaged();
+  if (body.pos() != body_end) return body.Damaged("its records end before the length its header gives");
+  KPR_RETURN_IF_ERROR(CheckTables(path, tables, *c));
   if (c->state == kWriting) return Status::OK();
   // Finished or undoing: the trailer is whole.
-  const size_t trailer_at = kHeaderSize + c->body_length;
+  const size_t trailer_at = body_end;
   Reader trailer(bytes, trailer_at, path);
   c->finished = static_cast<qint64>(trailer.U64());
   c->appended = trailer.U64();
-  if (!whole) return trailer.ok() ? Status::OK() : trailer.Damaged();
   for (auto& t : c->tables) t.count_after = trailer.U32();
   for (auto& t : c->tables) {
     const uint64_t n = t.recnos.size() + (t.count_after > t.count_before ? t.count_after - t.count_before : 0);
+    if (!trailer.Need(8 * n)) break;
     for (uint64_t k = 0; k < n && trailer.ok(); ++k) t.after.push_back(trailer.U64());
   }
-  if (!trailer.ok()) return trailer.Damaged();
-  // The trailer's own checksum follows it.
+  if (!trailer.ok()) return trailer.Damaged("its trailer is cut short");
+  // The trailer's own checksum follows it, and nothing after that.
   size_t trailer_length = 16 + 4 * c->tables.size();
   for (const auto& t : c->tables) trailer_length += 8 * t.after.size();
-  if (trailer_at + trailer_length + 8 > bytes.size()) return trailer.Damaged();
+  if (trailer_at + trailer_length + 8 != bytes.size()) {
+    return trailer.Damaged("its trailer is not as long as its records need");
+  }
   if (Hash(bytes.data() + trailer_at, trailer_length) !=
       DecodeFixed64(bytes.data() + trailer_at + trailer_length)) {
-    return trailer.Damaged();
+    return trailer.Damaged("its trailer does not match its checksum");
   }
+  uint64_t appended = 0;
+  for (const auto& t : c->tables) appended += t.count_after > t.count_before ? t.count_after - t.count_before : 0;
+  if (appended != c->appended) return trailer.Damaged("its trailer's counts disagree");
   return Status::OK();
 }
 

@@ -197,6 +197,12 @@ class ChunkWriter {
 
 std::string JournalPath(DataStore& store);
 
+// The most a journal of the tables of dir can take: each record once with
+// its number, and a hash of it in the trailer, for every table. A length
+// past this is no journal of ours (a sparse or forged file), and is
+// refused before anything is allocated for it.
+uint64_t MostJournalBytes(FileSystem* fs, const std::string& dir);
+
 // Reads the journal; with whole false only the header, the name and the
 // trailer's times and counts (the images are neither read nor checked).
 // NotFound when there is none, Corruption when it is damaged.

@@ -9,6 +9,7 @@
 
 #include "data/change_journal.h"
 #include "data/data_store.h"
+#include "data/journal_salvage.h"
 #include "engine/engine.h"
 #include "engine/table.h"
 
@@ -89,6 +90,13 @@ Status OpenTables(Engine& engine, const Contents& c, bool mend_appends, std::vec
     }
     if (t->dbf()->record_length() != jt.record_length) {
       s = Status::Corruption(t->file_name() + ": its record length is not the journal's");
+      break;
+    }
+    // Every record the journal puts back must still be there.
+    if (t->RecCount() < jt.count_before) {
+      s = Status::Corruption(t->file_name() + ": holds " + std::to_string(t->RecCount()) +
+                             " records, fewer than the " + std::to_string(jt.count_before) +
+                             " the journal's change began with");
       break;
     }
   }
@@ -206,13 +214,20 @@ Status RecoverUnfinishedChange(DataStore& store, std::string* what) {
   what->clear();
   FileSystem* fs = store.engine().fs();
   const std::string path = JournalPath(store);
+  if (fs->Kind(path) == FileSystem::EntryKind::kNone) return Status::OK();
   Contents c;
-  Status s = ReadContents(fs, path, /*whole=*/false, &c);
+  Status s = fs->Kind(path) == FileSystem::EntryKind::kRegular
+                 ? ReadContents(fs, path, /*whole=*/false, &c)
+                 : Status::Corruption(path + ": not a plain file");
   if (s.IsNotFound()) return Status::OK();
-  KPR_RETURN_IF_ERROR(s);
-  if (c.state == kFinished) return Status::OK();
-  c = Contents();
-  KPR_RETURN_IF_ERROR(ReadContents(fs, path, /*whole=*/true, &c));
+  if (s.ok() && c.state == kFinished) return Status::OK();
+  if (s.ok()) {
+    c = Contents();
+    s = ReadContents(fs, path, /*whole=*/true, &c);
+  }
+  // A journal that cannot be trusted is set aside, saying what it leaves
+  // to be checked; a disk that failed to read it leaves it for next time.
+  if (!s.ok()) return JournalDamage(fs, path, s) ? SetAsideDamagedJournal(store, s, what) : s;
   KPR_RETURN_IF_ERROR(PutBackAndRetire(store, c));
   const std::string name = c.name.toStdString();
   *what = c.state == kWriting
@@ -220,6 +235,21 @@ Status RecoverUnfinishedChange(DataStore& store, std::string* what) {
                     std::to_string(c.images) + " records put back)"
               : "The undo of the " + name + " was completed";
   return Status::OK();
+}
+
+Status VerifyJournal(DataStore& store) {
+  FileSystem* fs = store.engine().fs();
+  const std::string path = JournalPath(store);
+  switch (fs->Kind(path)) {
+    case FileSystem::EntryKind::kNone:
+      return Status::OK();
+    case FileSystem::EntryKind::kRegular: {
+      Contents c;
+      return ReadContents(fs, path, /*whole=*/true, &c);
+    }
+    default:
+      return Status::Corruption(path + ": damaged change journal (not a plain file)");
+  }
 }
 
 Status PendingRecovery(DataStore& store, std::string* what) {

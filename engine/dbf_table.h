@@ -59,6 +59,10 @@ class DbfTable {
   bool uncounted_record() const {
     return damage_.empty() && records_in_file_ == static_cast<uint64_t>(header_.record_count) + 1;
   }
+  // Whole records the file holds past the header, counted or not.
+  uint64_t records_in_file() const { return records_in_file_; }
+  // The record count the header holds, whatever was made of it.
+  uint32_t stored_count() const { return stored_count_.value_or(header_.record_count); }
   // Why the table must not be written; empty when it may.
   const std::string& damage() const { return damage_; }
 

@@ -72,6 +72,80 @@ double ParseNumberText(std::string_view text) {
   return negative ? -v : v;
 }
 
+bool StrictNumberText(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  int digits = 0;
+  bool point = false;
+  for (; i < text.size() && text[i] != ' '; ++i) {
+    if (text[i] >= '0' && text[i] <= '9') {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i == text.size() && digits > 0;
+}
+
+namespace {
+
+bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool DateText(std::string_view t) {
+  if (t.size() != 8) return false;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+  }
+  auto number = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) v = v * 10 + (t[i] - '0');
+    return v;
+  };
+  const int year = number(0, 4), month = number(4, 2), day = number(6, 2);
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  return day <= kDays[month - 1] + (month == 2 && LeapYear(year) ? 1 : 0);
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+std::string FieldTextFault(char type, std::string_view text) {
+  if (text.find_first_not_of(' ') == std::string_view::npos) return "";
+  switch (type) {
+    case 'N':
+    case 'F':
+      return StrictNumberText(text) ? "" : Quoted(text) + " is not a number";
+    case 'D':
+      return DateText(text) ? "" : Quoted(text) + " is not a date";
+    case 'L':
+      return text.size() == 1 && std::string_view("TtFfYyNn?").find(text[0]) != std::string_view::npos
+                 ? ""
+                 : Quoted(text) + " is not a logical value";
+    default:
+      return "";
+  }
+}
+
 int64_t ParseIntegerText(std::string_view text) {
   double v = std::trunc(ParseNumberText(text));
   if (v >= 9.2e18) return std::numeric_limits<int64_t>::max();

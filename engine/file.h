@@ -60,6 +60,12 @@ class FileSystem {
   // refused at once (a pipe would otherwise block the open).
   virtual Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual bool Exists(const std::string& path) = 0;
+  // What path names, the entry itself (a link is not followed). This
+  // default asks the real disk, so a file system over it answers for
+  // itself.
+  enum class EntryKind { kNone, kRegular, kLink, kDirectory, kOther };
+  virtual EntryKind Kind(const std::string& path) { return Default()->Kind(path); }
+  bool IsLink(const std::string& path) { return Kind(path) == EntryKind::kLink; }
   // Replaces `to` by `from` in one step: afterwards `to` is either the old or
   // the new file, never a mixture.
   virtual Status Rename(const std::string& from, const std::string& to) = 0;

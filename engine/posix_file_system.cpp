@@ -147,6 +147,15 @@ class PosixFileSystem final : public FileSystem {
 
   bool Exists(const std::string& path) override { return ::access(path.c_str(), F_OK) == 0; }
 
+  EntryKind Kind(const std::string& path) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return EntryKind::kNone;
+    if (S_ISREG(st.st_mode)) return EntryKind::kRegular;
+    if (S_ISLNK(st.st_mode)) return EntryKind::kLink;
+    if (S_ISDIR(st.st_mode)) return EntryKind::kDirectory;
+    return EntryKind::kOther;
+  }
+
   Status Rename(const std::string& from, const std::string& to) override {
     Planned("rename");
     if (::rename(from.c_str(), to.c_str()) != 0) return PosixError(to, "rename", errno);

@@ -100,6 +100,12 @@ bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hoo
     const std::string temp = JoinPath(part.dir, t + kBackupTemp);
     Status s = CopyWholeFile(fs, src, temp);
     if (s.ok()) {
+      s = CheckTableCopy(fs, temp, src);
+      if (!s.ok()) {
+        fs->Remove(temp);
+        failure = s;
+        break;
+      }
       part.tables.push_back(t);
       part.files.push_back({temp, ResolvePath(fs, part.dir, t + ".bak")});
       ui.SetProgress(kProgressAfter[i]);
@@ -182,12 +188,20 @@ bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& ho
                                    "make a new backup or choose another");
       break;
     }
-    failure = CheckTableFile(fs, src, *FindLayout(t));
+    const std::string target = ResolvePath(fs, store.directory(), t + ".dbf");
+    // A table laid out otherwise than the installation's (another
+    // program's) is restored from a backup of the same layout.
+    const std::vector<DbfField> in_place = TableFields(fs, target);
+    failure = CheckTableFile(fs, src, *FindLayout(t), &in_place);
     if (!failure.ok()) break;
     const std::string temp = JoinPath(store.directory(), t + kRestoreTemp);
     failure = CopyWholeFile(fs, src, temp);
-    if (!failure.ok()) break;
-    files.push_back({temp, ResolvePath(fs, store.directory(), t + ".dbf")});
+    if (failure.ok()) failure = CheckTableCopy(fs, temp, src);
+    if (!failure.ok()) {
+      fs->Remove(temp);
+      break;
+    }
+    files.push_back({temp, target});
     ui.SetProgress(kProgressAfter[i]);
   }
   if (failure.ok()) {

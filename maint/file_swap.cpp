@@ -1,12 +1,38 @@
 #include "maint/file_swap.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
+
+#include "data/installed_tables.h"
+#include "engine/name_match.h"
 
 namespace kpr {
 namespace {
 
 std::string SideName(const std::string& target) { return target + ".kprold"; }
+
+// The names ReplaceFiles works with, and so the only ones a list may give:
+// a target is a data table or the backup of one, and its fresh file is
+// its name followed by the suffix of the work that made it.
+const char* const kFreshSuffixes[] = {".kprnew", ".kprrestore", ".kprupgrade"};
+
+bool ReplaceableName(const std::string& name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string table = name.substr(0, dot), ext = name.substr(dot);
+  return (EqualNoCase(ext, ".dbf") || EqualNoCase(ext, ".bak")) &&
+         FindLayout(table) != nullptr && !EqualNoCase(table, "KPR1");
+}
+
+// "" when fresh may replace target (names in one directory), else why not.
+std::string NamesFault(const std::string& fresh, const std::string& target) {
+  if (!ReplaceableName(target)) return target + " is not a table or backup file";
+  for (const char* suffix : kFreshSuffixes) {
+    if (EqualNoCase(fresh, target + suffix)) return "";
+  }
+  return fresh + " is not a name given to a new " + target;
+}
 
 }  // namespace
 
@@ -33,10 +59,19 @@ Status WriteReplaceList(FileSystem* fs, const std::string& dir,
   return s;
 }
 
+// The list is trusted no further than its names: each line must name a
+// fresh file of the program's making and its own table, each table once,
+// and a fresh file still there must be a plain file (no link, no
+// directory), or nothing is renamed.
 Status ReadReplaceList(FileSystem* fs, const std::string& dir, std::vector<Replacement>* out) {
   out->clear();
+  const std::string list = JoinPath(dir, kReplaceListName);
+  if (fs->IsLink(list)) {
+    return Status::Corruption(list + ": a link, not a replacement list of this program; nothing "
+                                     "was renamed");
+  }
   std::unique_ptr<File> f;
-  KPR_RETURN_IF_ERROR(fs->Open(JoinPath(dir, kReplaceListName), OpenMode::kReadOnly, &f));
+  KPR_RETURN_IF_ERROR(fs->Open(list, OpenMode::kReadOnly, &f));
   uint64_t size = 0;
   KPR_RETURN_IF_ERROR(f->Size(&size));
   if (size > (1u << 16)) return Status::Corruption(f->path() + ": too large for a replacement list");
@@ -50,9 +85,26 @@ Status ReadReplaceList(FileSystem* fs, const std::string& dir, std::vector<Repla
     const size_t slash = line.find('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == line.size() ||
         line.find('/', slash + 1) != std::string::npos) {
-      return Status::Corruption(f->path() + ": '" + line + "' is not a replacement");
+      return Status::Corruption(f->path() + ": damaged replacement list ('" + line +
+                                "' is not a replacement); nothing was renamed");
     }
-    out->push_back({JoinPath(dir, line.substr(0, slash)), JoinPath(dir, line.substr(slash + 1))});
+    const std::string fresh = line.substr(0, slash), target = line.substr(slash + 1);
+    std::string fault = NamesFault(fresh, target);
+    for (const Replacement& r : *out) {
+      if (EqualNoCase(BaseName(r.target), target)) fault = target + " is named twice";
+    }
+    const std::string fresh_path = JoinPath(dir, fresh);
+    if (fault.empty() && fs->IsLink(fresh_path)) fault = fresh + " is a link";
+    if (fault.empty() && fs->Exists(fresh_path)) {
+      std::unique_ptr<File> plain;
+      Status opened = fs->Open(fresh_path, OpenMode::kReadOnly, &plain);
+      if (!opened.ok()) fault = opened.message();
+    }
+    if (!fault.empty()) {
+      return Status::Corruption(f->path() + ": damaged replacement list ('" + line + "': " + fault +
+                                "); nothing was renamed");
+    }
+    out->push_back({fresh_path, JoinPath(dir, target)});
   }
   return Status::OK();
 }
@@ -62,6 +114,13 @@ Status ReadReplaceList(FileSystem* fs, const std::string& dir, std::vector<Repla
 Status ReplaceFiles(FileSystem* fs, const std::vector<Replacement>& replacements) {
   if (replacements.empty()) return Status::OK();
   const std::string dir = DirName(replacements.front().target);
+  for (const Replacement& r : replacements) {
+    const std::string fault = NamesFault(BaseName(r.fresh), BaseName(r.target));
+    if (!fault.empty() || DirName(r.fresh) != dir || DirName(r.target) != dir) {
+      return Status::InvalidArgument(r.target + ": cannot be replaced by " + r.fresh + " (" +
+                                     (fault.empty() ? "another directory" : fault) + ")");
+    }
+  }
   // On a full medium the renames, which need no room, go ahead without the
   // list: a failure still puts the old files back; only a crash in between
   // is not finished later.
@@ -129,6 +188,39 @@ Status FinishReplace(FileSystem* fs, const std::string& dir, bool* finished) {
   return fs->SyncDir(dir);
 }
 
+Status SetAsideReplaceList(FileSystem* fs, const std::string& dir, const Status& why,
+                           std::string* what) {
+  const std::string list = JoinPath(dir, kReplaceListName);
+  std::string aside;
+  for (int n = 1; n < 1000 && aside.empty(); ++n) {
+    const std::string candidate = list + ".damaged-" + std::to_string(n);
+    if (fs->Kind(candidate) == FileSystem::EntryKind::kNone) aside = candidate;
+  }
+  if (aside.empty()) return why;
+  KPR_RETURN_IF_ERROR(fs->Rename(list, aside));
+  KPR_RETURN_IF_ERROR(fs->SyncDir(dir));
+  std::vector<std::string> names, left;
+  KPR_RETURN_IF_ERROR(fs->ListDir(dir, &names));
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) {
+    for (const char* suffix : {".kprold", ".kprnew", ".kprrestore", ".kprupgrade"}) {
+      const std::string sfx = suffix;
+      if (n.size() > sfx.size() && EqualNoCase(n.substr(n.size() - sfx.size()), sfx)) left.push_back(n);
+    }
+  }
+  *what = std::string(kReplaceListName) + ", the list of a restore or upgrade that did not " +
+          "finish, is damaged (" + why.message() + "). It was set aside as " + BaseName(aside) +
+          " and nothing was renamed.";
+  if (!left.empty()) {
+    std::string files;
+    for (const std::string& n : left) files += (files.empty() ? "" : ", ") + n;
+    *what += "\nThese files of that restore or upgrade were left as they are: " + files +
+             ". The tables are as the restore or upgrade left them: check them, or restore a "
+             "backup.";
+  }
+  return Status::OK();
+}
+
 void RemoveFiles(FileSystem* fs, const std::vector<std::string>& paths) {
   for (const std::string& p : paths) {
     if (fs->Exists(p)) fs->Remove(p);
@@ -138,18 +230,37 @@ void RemoveFiles(FileSystem* fs, const std::vector<std::string>& paths) {
 Status CopyWholeFile(FileSystem* fs, const std::string& src, const std::string& dst) {
   std::unique_ptr<File> in;
   KPR_RETURN_IF_ERROR(fs->Open(src, OpenMode::kReadOnly, &in));
+  // The size is taken first and every byte of it must be read: a read that
+  // comes back short (a failing medium, a file cut while it was read) is an
+  // error, never the end of the file.
+  uint64_t size = 0;
+  KPR_RETURN_IF_ERROR(in->Size(&size));
   std::unique_ptr<File> out;
   KPR_RETURN_IF_ERROR(CreateTempFile(fs, dst, &out));
-  std::string buffer(1u << 20, '\0');
-  uint64_t offset = 0;
+  std::string buffer(static_cast<size_t>(std::min<uint64_t>(size, 1u << 20)), '\0');
   Status s;
-  for (;;) {
+  for (uint64_t offset = 0; s.ok() && offset < size;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - offset));
     size_t got = 0;
-    s = in->Read(offset, buffer.size(), buffer.data(), &got);
-    if (!s.ok() || got == 0) break;
-    s = out->Write(offset, buffer.data(), got);
-    if (!s.ok()) break;
-    offset += got;
+    s = in->Read(offset, want, buffer.data(), &got);
+    if (s.ok() && got != want) {
+      s = Status::Corruption(src + ": only " + std::to_string(offset + got) + " of its " +
+                             std::to_string(size) + " bytes could be read; nothing was copied");
+    }
+    if (s.ok()) s = out->Write(offset, buffer.data(), want);
+    offset += want;
+  }
+  uint64_t after = 0;
+  if (s.ok()) s = in->Size(&after);
+  if (s.ok() && after != size) {
+    s = Status::Corruption(src + ": its size changed from " + std::to_string(size) + " to " +
+                           std::to_string(after) + " bytes while it was copied; nothing was copied");
+  }
+  uint64_t written = 0;
+  if (s.ok()) s = out->Size(&written);
+  if (s.ok() && written != size) {
+    s = Status::IOError(dst + ": " + std::to_string(written) + " bytes written of " +
+                        std::to_string(size));
   }
   if (s.ok()) s = out->Sync();
   out.reset();

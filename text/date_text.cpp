@@ -85,6 +85,11 @@ std::string DateToYmd(const QDate& date, int this_year) {
   return Ymd(Windowed(date, this_year));
 }
 
+std::string FullDateToYmd(const QDate& date) {
+  if (!date.isValid() || date.year() < 1 || date.year() > 9999) return "";
+  return Ymd(date);
+}
+
 QDateTime YmdToDate(const QString& text) {
   if (text.trimmed().isEmpty()) return Clock::Now();
   const int year = ReadInteger(text.mid(0, 4));

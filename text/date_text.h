@@ -26,6 +26,11 @@ QString DateToYmd(const QDateTime& date);
 // dates at once, without a local time conversion for each (ASCII text).
 std::string DateToYmd(const QDate& date, int this_year);
 
+// A full date as it stands (no window: a date read from a table, not typed
+// with two digits) as eight digits "yyyymmdd". "" for an invalid date or
+// one outside the years 1 to 9999, which eight digits cannot hold.
+std::string FullDateToYmd(const QDate& date);
+
 // Key text to a date: blank text (only blanks) is Clock::Now(); otherwise
 // characters 1-4, 5-6 and 7-8 are year, month and day, and the result is that
 // date at midnight. No window is applied. Throws ConversionError: "'<part>'

@@ -92,7 +92,16 @@ int Run(const std::vector<std::string>& args) {
   // program does when it starts.
   if (lock != nullptr && cmd != "report" && cmd != "backup") {
     bool finished = false;
-    Check(FinishReplace(fs, dir, &finished));
+    const Status replaced = FinishReplace(fs, dir, &finished);
+    if (repair && replaced.IsCorruption()) {
+      // A list that cannot be trusted keeps no one out for good: it is set
+      // aside and the side files are named.
+      std::string what;
+      Check(SetAsideReplaceList(fs, dir, replaced, &what));
+      std::printf("%s\n", what.c_str());
+    } else {
+      Check(replaced);
+    }
     if (finished) std::printf("%s: a restore or upgrade that did not finish was completed\n", dir.c_str());
   }
   DataStore store(dir, &ui);

@@ -158,9 +158,15 @@ int CheckCommand(DataStore& store, const std::vector<std::string>& args) {
     std::string what;
     Check(RecoverUnfinishedChange(store, &what));
     if (!what.empty()) std::printf("%s\n", what.c_str());
+    // Indexes a crash left out of step are rebuilt, as the program's
+    // start rebuilds them.
+    store.RebuildIndexes(true);
   }
   auto problems = CheckDataDirectory(dir);
-  if (auto j = ReadJournal(store); j && !j->finished) {
+  if (const Status journal = VerifyJournal(store); !journal.ok()) {
+    problems.push_back(journal.message() + " (kprdata check --repair sets it aside and says which "
+                                           "records may be half-changed)");
+  } else if (auto j = ReadJournal(store); j && !j->finished) {
     problems.push_back(JoinPath(dir, ChangeJournal::kFileName) + ": a " + j->name.toStdString() +
                        " that did not finish (kprdata check --repair rolls it back)");
   }

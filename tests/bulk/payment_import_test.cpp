@@ -1,6 +1,9 @@
 // The payment import: payment tables of several layouts, which payments
 // become income, which earlier income is removed, and that the payment
 // table is never written.
+#include <algorithm>
+#include <functional>
+
 #include "bulk/bulk_undo.h"
 #include "bulk/payment_import.h"
 #include "engine/coding.h"
@@ -90,17 +93,159 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PaymentLayoutTest, ::testing::ValuesIn(kLayout
 const std::vector<DbfField> kPlain = {Field("PDATE", 'D', 8), Field("PAMT", 'N', 10, 2),
                                       Field("IVNO", 'C', 8)};
 
-TEST_F(PaymentImportTest, ATooLargeRecordCountIsReadButNeverMended) {
-  WritePaymentTable(Pmt(), kPlain, {{"20250105", "1.00", "1"}, {"20250106", "2.00", "2"}});
-  // The header counts three records; the file holds two. A writable open
-  // of the engine would mend this count.
+// A payment table whose header disagrees with its file is refused whole,
+// never read in part, and never mended; the earlier import of the range
+// stays.
+TEST_F(PaymentImportTest, AHeaderThatDisagreesWithTheFileIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"cut inside the last record", [](std::string& b) { b.resize(b.size() - 10); },
+       "the header counts 3 records but the file holds 2"},
+      {"a count below the records", [](std::string& b) { EncodeFixed32(b.data() + 4, 1); },
+       "the header counts 1 records but the file holds 3"},
+      {"a count above the records", [](std::string& b) { EncodeFixed32(b.data() + 4, 4); },
+       "the header counts 4 records but the file holds 3"},
+      {"a record length past the fields", [](std::string& b) { b[10] = 100; }, "pmt.dbf"},
+      {"a record length one past the fields, the file grown to match",
+       [](std::string& b) {
+         const size_t header = static_cast<unsigned char>(b[8]) | static_cast<unsigned char>(b[9]) << 8;
+         b[10] = 28;
+         b.resize(header + 3 * 28, ' ');
+       },
+       "record length 28 but its fields need 27"},
+  };
+  Add(true, {{kFrom.addDays(2), 1, 100, 1, false, true, "earlier import"}});
+  const Books before = ReadBooks(dir_.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(Pmt().c_str());
+    WritePaymentTable(Pmt(), kPlain,
+                      {{"20250105", "1.00", "1"}, {"20250106", "2.00", "2"}, {"20250107", "3.00", "3"}});
+    std::string bytes = ReadFileBytes(Pmt());
+    c.damage(bytes);
+    WriteFileBytes(Pmt(), bytes);
+    PaymentImportResult r;
+    Status s = Import(&r);
+    EXPECT_TRUE(s.IsCorruption()) << s.ToString();
+    EXPECT_NE(s.message().find(c.said), std::string::npos) << s.message();
+    EXPECT_EQ(ReadBooks(dir_.path()), before);
+    EXPECT_EQ(ReadFileBytes(Pmt()), bytes);
+  }
+}
+
+// A payment's date is the full date the table holds: no century window,
+// which is for two-digit years typed by a person. Importing the range
+// again replaces what the first import made.
+TEST_F(PaymentImportTest, PaymentsKeepTheirFullDates) {
+  WritePaymentTable(Pmt(), kPlain,
+                    {{"19800601", "1.00", "a"}, {"18990101", "2.00", "b"}, {"21000101", "3.00", "c"},
+                     {"00010101", "4.00", "d"}, {"99991231", "5.00", "e"}});
+  const QDate first(1, 1, 1), last(9999, 12, 31);
+  PaymentImportResult r;
+  ASSERT_TRUE(Import(&r, 1, 1, first, last).ok());
+  EXPECT_EQ(r.imported, 5);
+  std::vector<QDate> dates;
+  for (const Rec& rec : Imported()) dates.push_back(rec.date);
+  std::sort(dates.begin(), dates.end());
+  EXPECT_EQ(dates, (std::vector<QDate>{first, QDate(1899, 1, 1), QDate(1980, 6, 1),
+                                       QDate(2100, 1, 1), last}));
+  const std::vector<Rec> once = Read(true);
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(Import(&r, 1, 1, first, last).ok());
+    EXPECT_EQ(r.removed, 5);
+    EXPECT_EQ(r.imported, 5);
+    EXPECT_EQ(Read(true), once);
+  }
+  // A range of those years alone finds them too.
+  ASSERT_TRUE(Import(&r, 1, 1, QDate(1980, 1, 1), QDate(1990, 12, 31)).ok());
+  EXPECT_EQ(r.removed, 1);
+  EXPECT_EQ(r.imported, 1);
+  EXPECT_EQ(Read(true).size(), once.size());
+  ExpectChecked();
+}
+
+// PAMT must be a numeric field and each amount a number that income can
+// hold; anything else refuses the whole import, naming the record.
+TEST_F(PaymentImportTest, AnAmountThatIsNoExactNumberRefusesTheImport) {
+  struct Case {
+    std::vector<DbfField> fields;
+    std::string amount;
+    const char* said;
+  };
+  const std::vector<DbfField> wide = {Field("PDATE", 'D', 8), Field("PAMT", 'N', 40, 0),
+                                      Field("IVNO", 'C', 8)};
+  const std::vector<DbfField> date_amount = {Field("PDATE", 'D', 8), Field("PAMT", 'D', 8),
+                                             Field("IVNO", 'C', 8)};
+  const std::vector<DbfField> logical_amount = {Field("PDATE", 'D', 8), Field("PAMT", 'L', 1),
+                                                Field("IVNO", 'C', 8)};
+  const std::vector<DbfField> text_amount = {Field("PDATE", 'D', 8), Field("PAMT", 'C', 10),
+                                             Field("IVNO", 'C', 8)};
+  const Case cases[] = {
+      {kPlain, "abc", "record 2: PAMT 'abc' is not a number"},
+      {kPlain, "12,50", "record 2: PAMT '12,50' is not a number"},
+      {kPlain, "1e5", "record 2: PAMT '1e5' is not a number"},
+      {kPlain, "1.2.3", "record 2: PAMT '1.2.3' is not a number"},
+      {kPlain, "**********", "record 2: PAMT '**********' is not a number"},
+      {kPlain, "", "record 2: PAMT '' is blank"},
+      {wide, std::string(37, '9'), "is too large for an amount"},
+      {wide, "12345678901234", "is too large for an amount"},
+      {wide, "12345678901.23", "does not fit INC5's IncAmt field"},
+      {date_amount, "20240115", "PAMT is a field of type D, not a number"},
+      {logical_amount, "T", "PAMT is a field of type L, not a number"},
+      {text_amount, "12.50", "PAMT is a field of type C, not a number"},
+  };
+  Add(true, {{kFrom.addDays(2), 1, 100, 1, false, true, "earlier import"}});
+  const Books before = ReadBooks(dir_.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    std::remove(Pmt().c_str());
+    WritePaymentTable(Pmt(), c.fields, {{"20250105", c.fields[1].type == 'N' ? "1" : "", "1"},
+                                        {"20250106", c.amount, "2"}});
+    // The engine may refuse to write some of these texts; the bytes go in
+    // as they are.
+    std::string bytes = ReadFileBytes(Pmt());
+    const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    const size_t length = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    std::string field(c.fields[1].width, ' ');
+    field.replace(field.size() - std::min(field.size(), c.amount.size()), c.amount.size(), c.amount);
+    bytes.replace(header + length + 1 + 8, field.size(), field);
+    WriteFileBytes(Pmt(), bytes);
+    PaymentImportResult r;
+    Status s = Import(&r);
+    EXPECT_FALSE(s.ok());
+    EXPECT_NE(s.message().find(c.said), std::string::npos) << s.message();
+    EXPECT_EQ(ReadBooks(dir_.path()), before);
+  }
+}
+
+TEST_F(PaymentImportTest, AmountsInAnyNumberFormImportRoundedToCents) {
+  const std::vector<DbfField> fields = {Field("PDATE", 'D', 8), Field("PAMT", 'F', 12, 4),
+                                        Field("IVNO", 'C', 12)};
+  WritePaymentTable(Pmt(), fields,
+                    {{"20250105", "12.5", "a"}, {"20250106", "+3", "b"}, {"20250107", "-0.1000", "c"},
+                     {"20250108", "0012.0000", "d"}, {"20250109", "2.675", "e"}, {"20250110", "-2.6749", "f"}});
+  PaymentImportResult r;
+  ASSERT_TRUE(Import(&r).ok());
+  std::vector<qint64> cents;
+  for (const Rec& rec : Imported()) cents.push_back(rec.cents);
+  EXPECT_EQ(cents, (std::vector<qint64>{1250, 300, -10, 1200, 268, -267}));
+}
+
+// Control characters of IVNO never reach the income description.
+TEST_F(PaymentImportTest, ControlCharactersOfTheInvoiceBecomeBlanks) {
+  WritePaymentTable(Pmt(), kPlain, {{"20250105", "1.00", "x"}});
   std::string bytes = ReadFileBytes(Pmt());
-  EncodeFixed32(bytes.data() + 4, 3);
+  const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+  bytes.replace(header + 1 + 8 + 10, 8, std::string("A\tB\nC\0D\r", 8));
   WriteFileBytes(Pmt(), bytes);
   PaymentImportResult r;
   ASSERT_TRUE(Import(&r).ok());
-  EXPECT_EQ(r.imported, 2);
-  EXPECT_EQ(ReadFileBytes(Pmt()), bytes);
+  ASSERT_EQ(Imported().size(), 1u);
+  EXPECT_EQ(Imported()[0].text, "Payment on Invoice #A B C D");
 }
 
 TEST_F(PaymentImportTest, AMissingFieldIsNotAPaymentTable) {

@@ -4,10 +4,12 @@
 #include "data/change_journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 
+#include "data/journal_file.h"
 #include "engine/coding.h"
 #include "tests/support/data_dir.h"
 #include "tests/support/table_helpers.h"
@@ -111,7 +113,8 @@ TEST_F(ChangeJournalTest, ADamagedJournalIsNeitherUndoneNorRolledBack) {
   EXPECT_TRUE(UndoJournal(*store_, &restored).IsCorruption());
   testing::PatchFile(Path(ChangeJournal::kFileName), 8, "U");
   std::string what;
-  EXPECT_TRUE(RecoverUnfinishedChange(*store_, &what).IsCorruption());
+  ASSERT_TRUE(RecoverUnfinishedChange(*store_, &what).ok());
+  EXPECT_NE(what.find("nothing was written from it"), std::string::npos) << what;
   EXPECT_EQ(Names(), (std::vector<QString>{"X", "X", "X", "X"}));
 }
 
@@ -158,6 +161,224 @@ TEST_F(ChangeJournalTest, ALinkPlantedAsTheTemporaryFileIsNeverWrittenThrough) {
   RenameFolders("X", /*finish=*/true);
   EXPECT_EQ(testing::ReadFileBytes(victim), "keep");
   EXPECT_TRUE(ReadJournal(*store_).has_value());
+}
+
+// A journal rebuilt with its parts changed and its checksum made to match,
+// as someone forging it would: the state "writing", no trailer.
+struct ForgedTable {
+  std::string name;
+  uint32_t record_length;
+  uint32_t count_before;
+  std::vector<uint32_t> recnos;
+  std::string images;
+};
+
+std::string ForgeJournal(const std::string& real,
+                         const std::function<void(std::vector<ForgedTable>&, uint64_t* images)>& change) {
+  size_t at = journal::kHeaderSize;
+  auto u32 = [&] {
+    const uint32_t v = DecodeFixed32(real.data() + at);
+    at += 4;
+    return v;
+  };
+  const uint32_t name_length = u32();
+  const std::string name = real.substr(at, name_length);
+  at += name_length;
+  std::vector<ForgedTable> tables(DecodeFixed32(real.data() + 12));
+  uint64_t images = 0;
+  for (ForgedTable& t : tables) {
+    const uint32_t n = u32();
+    t.name = real.substr(at, n);
+    at += n;
+    t.record_length = u32();
+    t.count_before = u32();
+    const uint32_t k = u32();
+    for (uint32_t i = 0; i < k; ++i) {
+      t.recnos.push_back(u32());
+      t.images += real.substr(at, t.record_length);
+      at += t.record_length;
+    }
+    images += k;
+  }
+  change(tables, &images);
+  std::string body;
+  auto put32 = [&](uint32_t v) {
+    char b[4];
+    EncodeFixed32(b, v);
+    body.append(b, 4);
+  };
+  put32(static_cast<uint32_t>(name.size()));
+  body += name;
+  for (const ForgedTable& t : tables) {
+    put32(static_cast<uint32_t>(t.name.size()));
+    body += t.name;
+    put32(t.record_length);
+    put32(t.count_before);
+    put32(static_cast<uint32_t>(t.recnos.size()));
+    for (size_t i = 0; i < t.recnos.size(); ++i) {
+      put32(t.recnos[i]);
+      body += t.images.substr(i * t.record_length, t.record_length);
+    }
+  }
+  std::string out = real.substr(0, journal::kHeaderSize);
+  out[8] = 'U';
+  EncodeFixed32(out.data() + 12, static_cast<uint32_t>(tables.size()));
+  EncodeFixed64(out.data() + 16, images);
+  EncodeFixed64(out.data() + 24, body.size());
+  EncodeFixed64(out.data() + 32, journal::Hash(body));
+  return out + body;
+}
+
+// A journal names only the directory's own tables by their plain names,
+// records inside them, counts that agree with what it holds: anything
+// else is a damaged journal, and no table is written.
+TEST_F(ChangeJournalTest, AForgedJournalWritesNothing) {
+  testing::TempDir outside;
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<ForgedTable>&, uint64_t*)> change;
+    const char* said;
+  };
+  const std::string victim = outside.File("FOLDER.dbf");
+  const Case cases[] = {
+      {"a path outside", [&](auto& t, uint64_t*) { t[0].name = outside.path() + "/FOLDER"; },
+       "not a table of the data directory"},
+      {"a relative path", [](auto& t, uint64_t*) { t[0].name = "../FOLDER"; },
+       "not a table of the data directory"},
+      {"another file of the directory", [](auto& t, uint64_t*) { t[0].name = "KPRSWAP"; },
+       "not a table of the data directory"},
+      {"a count of none before", [](auto& t, uint64_t*) { t[0].count_before = 0; },
+       "record 1 lies outside the 0 records"},
+      {"a record past the count", [](auto& t, uint64_t*) { t[0].recnos[2] = 4; },
+       "record 4 lies outside the 3 records"},
+      {"a record twice", [](auto& t, uint64_t*) { t[0].recnos[2] = 1; }, "record 1 is in it twice"},
+      {"an image count that disagrees", [](auto&, uint64_t* images) { *images = 2; },
+       "holds 3 records where its header counts 2"},
+      {"a table twice", [](auto& t, uint64_t*) { t.push_back(t[0]); }, "names FOLDER twice"},
+  };
+  testing::TempDir pristine;
+  testing::CopyDirFiles(dir_.path(), pristine.path());
+  testing::CopyDirFiles(dir_.path(), outside.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::CopyDirFiles(pristine.path(), dir_.path());
+    RenameFolders("X", /*finish=*/true);
+    const std::string jnl = Path(ChangeJournal::kFileName);
+    testing::WriteFileBytes(jnl, ForgeJournal(testing::ReadFileBytes(jnl), c.change));
+    const std::string folder = testing::ReadFileBytes(Path("FOLDER.dbf"));
+    const std::string outside_before = testing::ReadFileBytes(victim);
+    EXPECT_TRUE(VerifyJournal(*store_).IsCorruption());
+    std::string what;
+    ASSERT_TRUE(RecoverUnfinishedChange(*store_, &what).ok());
+    EXPECT_NE(what.find("is damaged"), std::string::npos) << what;
+    EXPECT_NE(what.find(c.said), std::string::npos) << what;
+    EXPECT_NE(what.find("set aside as KPRUNDO.JNL.damaged-1"), std::string::npos) << what;
+    EXPECT_EQ(testing::ReadFileBytes(Path("FOLDER.dbf")), folder);
+    EXPECT_EQ(testing::ReadFileBytes(victim), outside_before);
+    EXPECT_FALSE(FileSystem::Default()->Exists(jnl));
+    std::remove((jnl + ".damaged-1").c_str());
+  }
+}
+
+// A journal longer than the tables could need (a sparse file of many
+// gigabytes) is refused before anything is read into memory for it.
+TEST_F(ChangeJournalTest, AHugeJournalIsRefusedWithoutReadingIt) {
+  RenameFolders("X", /*finish=*/true);
+  const std::string jnl = Path(ChangeJournal::kFileName);
+  testing::PatchFile(jnl, 8, "U");
+  const uint64_t huge = uint64_t{30} << 30;
+  testing::TruncateFile(jnl, huge);
+  std::string length(8, '\0');
+  EncodeFixed64(length.data(), huge - journal::kHeaderSize);
+  testing::PatchFile(jnl, 24, length);
+  EXPECT_FALSE(ReadJournal(*store_).has_value());
+  EXPECT_TRUE(VerifyJournal(*store_).IsCorruption());
+  std::string what;
+  ASSERT_TRUE(RecoverUnfinishedChange(*store_, &what).ok());
+  EXPECT_NE(what.find("more than a change of these tables can write"), std::string::npos) << what;
+  EXPECT_NE(what.find("cannot be read from it"), std::string::npos) << what;
+  // Its name's length forged instead: the header is read, not the body.
+  ASSERT_EQ(std::rename((jnl + ".damaged-1").c_str(), jnl.c_str()), 0);
+  testing::TruncateFile(jnl, 1000);
+  EncodeFixed64(length.data(), 1000 - journal::kHeaderSize);
+  testing::PatchFile(jnl, 24, length);
+  testing::PatchFile(jnl, journal::kHeaderSize, std::string("\xff\xff\xff\x7f", 4));
+  EXPECT_FALSE(ReadJournal(*store_).has_value());
+  ASSERT_TRUE(RecoverUnfinishedChange(*store_, &what).ok());
+  EXPECT_NE(what.find("set aside as KPRUNDO.JNL.damaged-1"), std::string::npos) << what;
+  EXPECT_NE(what.find("its name is damaged"), std::string::npos) << what;
+}
+
+// A journal sound in itself whose table has since lost records is no
+// damage of the journal: the rollback is refused, naming the table, and
+// nothing is written or set aside.
+TEST_F(ChangeJournalTest, ATableShorterThanItsJournalIsRefused) {
+  RenameFolders("X", /*finish=*/true);
+  const std::string jnl = Path(ChangeJournal::kFileName);
+  testing::WriteFileBytes(jnl, ForgeJournal(testing::ReadFileBytes(jnl), [](auto& t, uint64_t*) {
+                            t[0].count_before = 99;
+                          }));
+  const std::string folder = testing::ReadFileBytes(Path("FOLDER.dbf"));
+  std::string what;
+  const Status s = RecoverUnfinishedChange(*store_, &what);
+  EXPECT_TRUE(s.IsCorruption()) << s.ToString();
+  EXPECT_NE(s.message().find("fewer than the 99"), std::string::npos) << s.message();
+  EXPECT_EQ(testing::ReadFileBytes(Path("FOLDER.dbf")), folder);
+  EXPECT_TRUE(FileSystem::Default()->Exists(jnl));
+}
+
+// A damaged journal is no dead end: it is set aside, nothing is written
+// from it, and the records its change left half-changed are named. An
+// empty journal, a directory or a named pipe in its place are set aside
+// too. Then the books open.
+TEST_F(ChangeJournalTest, ADamagedJournalIsSetAsideNamingWhatToCheck) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& jnl)> damage;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a flipped bit in a record", [](const std::string& jnl) { testing::PatchFile(jnl, 90, "\x7f"); },
+       "FOLDER.dbf: records 1-3 no longer hold what the journal says they held before the rename"},
+      {"empty", [](const std::string& jnl) { testing::TruncateFile(jnl, 0); },
+       "cannot be read from it"},
+      {"a directory",
+       [](const std::string& jnl) {
+         std::remove(jnl.c_str());
+         ::mkdir(jnl.c_str(), 0755);
+       },
+       "not a plain file"},
+      {"a named pipe",
+       [](const std::string& jnl) {
+         std::remove(jnl.c_str());
+         ::mkfifo(jnl.c_str(), 0644);
+       },
+       "not a plain file"},
+  };
+  testing::TempDir pristine;
+  testing::CopyDirFiles(dir_.path(), pristine.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::CopyDirFiles(pristine.path(), dir_.path());
+    RenameFolders("X", /*finish=*/true);
+    const std::string jnl = Path(ChangeJournal::kFileName);
+    // As a crash leaves it: the change did not finish.
+    testing::PatchFile(jnl, 8, "U");
+    c.damage(jnl);
+    EXPECT_FALSE(VerifyJournal(*store_).ok());
+    std::string what;
+    ASSERT_TRUE(RecoverUnfinishedChange(*store_, &what).ok());
+    EXPECT_NE(what.find(c.said), std::string::npos) << what;
+    EXPECT_NE(what.find("set aside as KPRUNDO.JNL.damaged-1"), std::string::npos) << what;
+    EXPECT_EQ(FileSystem::Default()->Kind(jnl), FileSystem::EntryKind::kNone);
+    EXPECT_NE(FileSystem::Default()->Kind(jnl + ".damaged-1"), FileSystem::EntryKind::kNone);
+    // Nothing was written from it, and nothing is left to recover.
+    EXPECT_EQ(Names(), (std::vector<QString>{"X", "X", "X", "X"}));
+    ASSERT_TRUE(RecoverUnfinishedChange(*store_, &what).ok());
+    EXPECT_EQ(what, "");
+    EXPECT_TRUE(VerifyJournal(*store_).ok());
+    std::system(("rm -rf " + testing::Quote(jnl + ".damaged-1")).c_str());
+  }
 }
 
 // A batch append the crash cut short: the records past the count, the

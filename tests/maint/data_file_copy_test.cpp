@@ -36,6 +36,14 @@ class DataFileCopyTest : public MaintFixture {
     }
     return false;
   }
+  // Writes bytes over a record of a table file at offset within it.
+  static void PokeIncome(const std::string& path, int recno, size_t offset, const std::string& bytes) {
+    std::string b = ReadFileBytes(path);
+    const size_t header = static_cast<unsigned char>(b[8]) | static_cast<unsigned char>(b[9]) << 8;
+    const size_t length = static_cast<unsigned char>(b[10]) | static_cast<unsigned char>(b[11]) << 8;
+    b.replace(header + (recno - 1) * length + offset, bytes.size(), bytes);
+    WriteFileBytes(path, b);
+  }
   TempDir media_a_, media_b_;
 };
 
@@ -145,6 +153,25 @@ TEST_F(DataFileCopyTest, FailedBackupKeepsTheBackupAlreadyThere) {
   }
 }
 
+// A read of a table that ends early makes no short .bak: the backup
+// fails naming the table and the backup already there stays.
+TEST_F(DataFileCopyTest, ABackupWhoseReadEndsEarlyFails) {
+  ASSERT_TRUE(Backup(media_a_.path()));
+  const auto good = Baks(media_a_.path());
+  AddIncome(25, "after the first backup");
+  for (uint64_t at : {uint64_t{0}, uint64_t{700}}) {
+    SCOPED_TRACE(at);
+    ui_.Clear();
+    faulty_.set_short_read("INC5.dbf", at);
+    EXPECT_FALSE(Backup(media_a_.path()));
+    faulty_.set_short_read("", 0);
+    EXPECT_TRUE(Shown("INC5.dbf: only " + QString::number(at) + " of its"));
+    EXPECT_TRUE(Shown("Backup Failed . . Check that disk is not write protected"));
+    EXPECT_EQ(Baks(media_a_.path()), good);
+    EXPECT_TRUE(Leftovers(media_a_.path()).empty());
+  }
+}
+
 // Every way a restore can fail leaves the tables as they were, with no
 // temporary file left beside them.
 TEST_F(DataFileCopyTest, FailedRestoreLeavesTheBooksWhole) {
@@ -168,6 +195,34 @@ TEST_F(DataFileCopyTest, FailedRestoreLeavesTheBooksWhole) {
       {"a .bak of another table",
        [&] { WriteFileBytes(a + "/ACC.bak", ReadFileBytes(a + "/FOLDER.bak")); }, "no field AccNo"},
       {"not a table", [&] { WriteFileBytes(a + "/ACCI.bak", "hello"); }, "ACCI.bak"},
+      // Reads that end early, as a failing medium gives them: the copy
+      // must not take the bytes read so far for the whole file.
+      {"a read of INC5.bak ends early", [&] { faulty_.set_short_read("INC5.bak", 1024); },
+       "INC5.bak: file ends early"},
+      {"the first read of INC5.bak ends at once", [&] { faulty_.set_short_read("INC5.bak", 0); },
+       "INC5.bak"},
+      {"a .bak of another layout",
+       [&] {
+         // IncDesc one narrower, IncAmt one wider: the record length holds.
+         std::string b = ReadFileBytes(a + "/INC5.bak");
+         b[32 + 32 * 3 + 16] = 29;
+         b[32 + 32 * 4 + 16] = 13;
+         WriteFileBytes(a + "/INC5.bak", b);
+       },
+       "field IncDesc is C 29 where INC5.dbf has C 30"},
+      {"a record length past the fields",
+       [&] {
+         std::string b = ReadFileBytes(a + "/FOLDER.bak");
+         b[10] = static_cast<char>(b[10] + 1);
+         WriteFileBytes(a + "/FOLDER.bak", b);
+       },
+       "FOLDER.bak"},
+      {"an amount that is no number", [&] { PokeIncome(a + "/INC5.bak", 2, 44, "    abc     "); },
+       "INC5.bak record 2: field IncAmt: '    abc     ' is not a number"},
+      {"a date that is no date", [&] { PokeIncome(a + "/INC5.bak", 3, 6, "20261345"); },
+       "INC5.bak record 3: field IncDate: '20261345' is not a date"},
+      {"a record with no deletion mark", [&] { PokeIncome(a + "/INC5.bak", 4, 0, "X"); },
+       "INC5.bak record 4: no deletion mark"},
       {"disk full", [&] { faulty_.set_write_budget(5000); }, "Restore Failed"},
       {"read-only", [&] { faulty_.set_read_only(true); }, "Restore Failed"},
   };
@@ -185,7 +240,8 @@ TEST_F(DataFileCopyTest, FailedRestoreLeavesTheBooksWhole) {
     faulty_.set_write_budget(-1);
     faulty_.set_read_only(false);
     faulty_.fail_rename_after(-1);
-    EXPECT_TRUE(Shown(c.said));
+    faulty_.set_short_read("", 0);
+    EXPECT_TRUE(Shown(c.said)) << (ui_.texts().empty() ? "" : ui_.texts().back().toStdString());
     EXPECT_TRUE(Shown("Restore Failed . . Check that your disk is not full."));
     EXPECT_TRUE(Shown("The data files were not changed."));
     EXPECT_EQ(Tables(), before);

@@ -3,6 +3,10 @@
 // target old or every target new, never a table missing or a mixture.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -66,8 +70,8 @@ TEST(FileSwapTest, CrashAtEveryStepIsFinishedAllOldOrAllNew) {
     std::vector<Replacement> replacements;
     for (const char* t : kTables) {
       WriteFileBytes(dir.File(t), old_files[t]);
-      WriteFileBytes(dir.File(std::string(t) + ".fresh"), new_files[t]);
-      replacements.push_back({dir.File(std::string(t) + ".fresh"), dir.File(t)});
+      WriteFileBytes(dir.File(std::string(t) + ".kprnew"), new_files[t]);
+      replacements.push_back({dir.File(std::string(t) + ".kprnew"), dir.File(t)});
     }
     CrashingFileSystem fs(crash_at);
     bool crashed = false;
@@ -83,7 +87,7 @@ TEST(FileSwapTest, CrashAtEveryStepIsFinishedAllOldOrAllNew) {
     std::map<std::string, std::string> tables;
     const auto files = DirFiles(dir.path());
     for (const auto& [name, bytes] : files) {
-      if (name.find(".fresh") == std::string::npos) tables[name] = bytes;
+      if (name.find(".kprnew") == std::string::npos) tables[name] = bytes;
     }
     // Before the list is in place nothing has moved: the fresh files are
     // left to the caller's clean-up, as after any failure.
@@ -103,18 +107,71 @@ TEST(FileSwapTest, CrashAtEveryStepIsFinishedAllOldOrAllNew) {
   EXPECT_EQ(steps, 3 + 3 + 3 + 3 + 1);
 }
 
+// A list is trusted no further than the names the program gives: anything
+// else (another table, the list or the journal, a link, a path) is a
+// damaged list, refused with nothing renamed.
 TEST(FileSwapTest, DamagedListIsRefusedAndNothingMoves) {
-  TempDir dir;
-  WriteFileBytes(dir.File("ACC.dbf"), "old");
-  WriteFileBytes(dir.File("ACC.dbf.fresh"), "new");
-  for (const std::string list : {"ACC.dbf.fresh\n", "../x/ACC.dbf\n", "/ACC.dbf\n"}) {
-    SCOPED_TRACE(list);
-    WriteFileBytes(dir.File(kReplaceListName), list);
+  struct Case {
+    const char* name;
+    std::string list;
+    std::function<void(const TempDir&)> plant;
+  };
+  TempDir outside;
+  WriteFileBytes(outside.File("target"), "outside");
+  WriteFileBytes(outside.File("secret"), "secret first line\n");
+  const auto nothing = [](const TempDir&) {};
+  const Case cases[] = {
+      {"no slash", "ACC.dbf.kprnew\n", nothing},
+      {"a path", "../x/ACC.dbf\n", nothing},
+      {"an absolute path", "/ACC.dbf\n", nothing},
+      {"the settings over a table", "KPR1.dbf/INC5.dbf\n", nothing},
+      {"one table over another", "EXP5.dbf/INC5.dbf\n", nothing},
+      {"a fresh file onto another table", "INC5.dbf.kprrestore/EXP5.dbf\n", nothing},
+      {"the list itself", "KPRSWAP.LST/INC5.dbf\n", nothing},
+      {"a table over the journal", "ACC.dbf/KPRUNDO.JNL\n", nothing},
+      {"a table twice", "INC5.dbf.kprnew/INC5.dbf\nINC5.dbf.kprrestore/INC5.dbf\n", nothing},
+      {"a fresh file that is a link", "EXP5.dbf.kprnew/EXP5.dbf\n",
+       [&](const TempDir& d) { ::symlink(outside.File("target").c_str(), d.File("EXP5.dbf.kprnew").c_str()); }},
+      {"a fresh file that is a directory", "EXP5.dbf.kprnew/EXP5.dbf\n",
+       [](const TempDir& d) { ::mkdir(d.File("EXP5.dbf.kprnew").c_str(), 0755); }},
+  };
+  const char* const kKept[] = {"ACC.dbf", "EXP5.dbf", "INC5.dbf", "KPR1.dbf", "KPRUNDO.JNL"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const char* f : kKept) WriteFileBytes(dir.File(f), std::string("old ") + f);
+    WriteFileBytes(dir.File("INC5.dbf.kprnew"), "new INC5");
+    WriteFileBytes(dir.File("INC5.dbf.kprrestore"), "restored INC5");
+    c.plant(dir);
+    WriteFileBytes(dir.File(kReplaceListName), c.list);
     const Status s = FinishReplace(FileSystem::Default(), dir.path());
     EXPECT_TRUE(s.IsCorruption()) << s.ToString();
     EXPECT_NE(s.message().find(kReplaceListName), std::string::npos) << s.message();
-    EXPECT_EQ(ReadFileBytes(dir.File("ACC.dbf")), "old");
+    EXPECT_NE(s.message().find("nothing was renamed"), std::string::npos) << s.message();
+    for (const char* f : kKept) EXPECT_EQ(ReadFileBytes(dir.File(f)), std::string("old ") + f) << f;
+    EXPECT_TRUE(FileSystem::Default()->Exists(dir.File(kReplaceListName)));
+    EXPECT_EQ(ReadFileBytes(outside.File("target")), "outside");
   }
+  // A list that is a link is not read: its message never shows what the
+  // link points to.
+  TempDir dir;
+  WriteFileBytes(dir.File("ACC.dbf"), "old");
+  ::symlink(outside.File("secret").c_str(), dir.File(kReplaceListName).c_str());
+  const Status s = FinishReplace(FileSystem::Default(), dir.path());
+  EXPECT_TRUE(s.IsCorruption()) << s.ToString();
+  EXPECT_EQ(s.message().find("secret"), std::string::npos) << s.message();
+  EXPECT_EQ(ReadFileBytes(dir.File("ACC.dbf")), "old");
+}
+
+// ReplaceFiles itself takes only those names, so no list can hold others.
+TEST(FileSwapTest, ReplaceFilesTakesOnlyTheProgramsOwnNames) {
+  TempDir dir;
+  WriteFileBytes(dir.File("ACC.dbf"), "old");
+  WriteFileBytes(dir.File("ACC.dbf.fresh"), "new");
+  const Status s = ReplaceFiles(FileSystem::Default(), {{dir.File("ACC.dbf.fresh"), dir.File("ACC.dbf")}});
+  EXPECT_TRUE(s.IsInvalidArgument()) << s.ToString();
+  EXPECT_EQ(ReadFileBytes(dir.File("ACC.dbf")), "old");
+  EXPECT_FALSE(FileSystem::Default()->Exists(dir.File(kReplaceListName)));
 }
 
 }  // namespace

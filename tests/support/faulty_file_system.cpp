@@ -10,6 +10,12 @@ class FaultyFile final : public File {
   FaultyFile(FaultyFileSystem* fs, std::unique_ptr<File> base) : fs_(fs), base_(std::move(base)) {}
 
   Status Read(uint64_t offset, size_t n, char* dst, size_t* got) override {
+    const uint64_t limit = fs_->ReadLimit(base_->path());
+    if (offset >= limit) {
+      *got = 0;
+      return Status::OK();
+    }
+    if (limit - offset < n) n = static_cast<size_t>(limit - offset);
     return base_->Read(offset, n, dst, got);
   }
   Status Write(uint64_t offset, const char* src, size_t n) override {

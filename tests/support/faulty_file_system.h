@@ -30,7 +30,19 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   // The same for the files directly in dir only, as for a write-protected
   // medium mounted there ("" for none): the rest of the disk is writable.
   void set_read_only_dir(std::string dir) { read_only_dir_ = std::move(dir); }
+  // Reads of the file whose name is name (any directory) end at offset
+  // at, as if the file ended there, while the file's size stays what it
+  // is: a failing medium, or a read cut short. "" for none.
+  void set_short_read(std::string name, uint64_t at) {
+    short_read_name_ = std::move(name);
+    short_read_at_ = at;
+  }
   int64_t bytes_written() const { return written_; }
+  // The offset where reads of path end; UINT64_MAX when they do not.
+  uint64_t ReadLimit(const std::string& path) const {
+    return !short_read_name_.empty() && BaseName(path) == short_read_name_ ? short_read_at_
+                                                                           : UINT64_MAX;
+  }
 
   Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
   Status Rename(const std::string& from, const std::string& to) override;
@@ -46,6 +58,8 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   int rename_budget_ = -1;
   bool read_only_ = false;
   std::string read_only_dir_;
+  std::string short_read_name_;
+  uint64_t short_read_at_ = 0;
 
   bool ReadOnlyAt(const std::string& path) const {
     return read_only_ || (!read_only_dir_.empty() && DirName(path) == read_only_dir_);

@@ -18,6 +18,7 @@ class ForwardingFileSystem : public FileSystem {
     return base_->Open(path, mode, file);
   }
   bool Exists(const std::string& path) override { return base_->Exists(path); }
+  EntryKind Kind(const std::string& path) override { return base_->Kind(path); }
   Status Rename(const std::string& from, const std::string& to) override {
     return base_->Rename(from, to);
   }

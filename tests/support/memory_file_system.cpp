@@ -114,6 +114,12 @@ bool MemoryFileSystem::Exists(const std::string& path) {
   return files_.count(key) != 0 || IsDir(key);
 }
 
+FileSystem::EntryKind MemoryFileSystem::Kind(const std::string& path) {
+  const std::string key = Normalize(path);
+  if (files_.count(key) != 0) return EntryKind::kRegular;
+  return IsDir(key) ? EntryKind::kDirectory : EntryKind::kNone;
+}
+
 Status MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
   const std::string source = Normalize(from), target = Normalize(to);
   std::shared_ptr<Node> node = Find(source);

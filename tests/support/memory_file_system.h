@@ -30,6 +30,7 @@ class MemoryFileSystem final : public FileSystem {
 
   Status Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) override;
   bool Exists(const std::string& path) override;
+  EntryKind Kind(const std::string& path) override;
   Status Rename(const std::string& from, const std::string& to) override;
   Status Remove(const std::string& path) override;
   Status ListDir(const std::string& dir, std::vector<std::string>* names) override;

@@ -83,10 +83,9 @@ TEST_F(KprdataTest, GenerateIsDeterministicForASeed) {
   EXPECT_TRUE(std::ifstream(Data("a") + "/pmt.dbf").good());
 }
 
-TEST_F(KprdataTest, CheckReportsAnIndexOutOfStepAndReindexMendsIt) {
-  ASSERT_EQ(Kprdata("generate " + Data() + " --incomes 500 --expenses 10 --seed 3").status, 0);
-  // Another program appends a record to the table behind the index's back.
-  std::string dbf = testing::ReadFileBytes(Data() + "/INC5.dbf");
+// Another program appends a record to INC5 behind its indexes' back.
+void AppendBehindTheIndexes(const std::string& dir) {
+  std::string dbf = testing::ReadFileBytes(dir + "/INC5.dbf");
   ASSERT_EQ(dbf.back(), '\x1A');
   const size_t reclen = static_cast<unsigned char>(dbf[10]) | (static_cast<unsigned char>(dbf[11]) << 8);
   const size_t header = static_cast<unsigned char>(dbf[8]) | (static_cast<unsigned char>(dbf[9]) << 8);
@@ -94,16 +93,63 @@ TEST_F(KprdataTest, CheckReportsAnIndexOutOfStepAndReindexMendsIt) {
   dbf.insert(dbf.size() - 1, record);
   const uint32_t count = 501;
   for (int i = 0; i < 4; ++i) dbf[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
-  testing::WriteFileBytes(Data() + "/INC5.dbf", dbf);
+  testing::WriteFileBytes(dir + "/INC5.dbf", dbf);
+}
 
-  Result r = Kprdata("check " + Data());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("INC5.cgp: stale stamp"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("IncDate.ntx: live record 501"), std::string::npos) << r.out;
+// A plain check only looks; reindex, and check --repair as the program's
+// start does, rebuild what is out of step.
+TEST_F(KprdataTest, CheckReportsAnIndexOutOfStepAndReindexOrRepairMendsIt) {
+  for (const char* mend : {"reindex", "repair"}) {
+    SCOPED_TRACE(mend);
+    const std::string data = Data(mend);
+    ASSERT_EQ(Kprdata("generate " + data + " --incomes 500 --expenses 10 --seed 3").status, 0);
+    AppendBehindTheIndexes(data);
+    for (int run = 0; run < 2; ++run) {
+      Result r = Kprdata("check " + data);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.out.find("INC5.cgp: stale stamp"), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("IncDate.ntx: live record 501"), std::string::npos) << r.out;
+    }
+    const Result r = std::string(mend) == "reindex" ? Kprdata("reindex " + data)
+                                                    : Kprdata("check " + data + " --repair");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Kprdata("check " + data).status, 0);
+  }
+}
 
-  ASSERT_EQ(Kprdata("reindex " + Data()).status, 0);
-  r = Kprdata("check " + Data());
-  EXPECT_EQ(r.status, 0) << r.out;
+// A damaged journal or replacement list is no dead end: check names it,
+// check --repair sets it aside (nothing else renamed or written), says
+// so, and the books pass the check again.
+TEST_F(KprdataTest, CheckRepairSetsADamagedJournalOrListAside) {
+  struct Case {
+    const char* file;
+    const char* bytes;
+    const char* check_says;
+    const char* repair_says;
+  };
+  const Case cases[] = {
+      {"KPRUNDO.JNL", "", "damaged change journal", "set aside as KPRUNDO.JNL.damaged-1"},
+      {"KPRUNDO.JNL", "KPRJNL2\nU and then nothing sensible at all, but long enough",
+       "damaged change journal", "set aside as KPRUNDO.JNL.damaged-1"},
+      {"KPRSWAP.LST", "KPR1.dbf/INC5.dbf\n", "a restore or upgrade that did not finish",
+       "set aside as KPRSWAP.LST.damaged-1 and nothing was renamed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    testing::TempDir root;
+    const std::string data = root.File("data");
+    ASSERT_EQ(Kprdata("generate " + data + " --incomes 50 --expenses 50 --seed 4").status, 0);
+    const std::string inc5 = testing::ReadFileBytes(data + "/INC5.dbf");
+    testing::WriteFileBytes(data + "/" + c.file, c.bytes);
+    Result r = Kprdata("check " + data);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(c.check_says), std::string::npos) << r.out;
+    r = Kprdata("check " + data + " --repair");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.repair_says), std::string::npos) << r.out;
+    EXPECT_EQ(testing::ReadFileBytes(data + "/INC5.dbf"), inc5);
+    EXPECT_EQ(Kprdata("check " + data).status, 0);
+  }
 }
 
 TEST_F(KprdataTest, CheckReportsAnIndexFileReplacedBehindItsGroup) {
