@@ -78,7 +78,11 @@ Status CheckTables(const std::string& path, uint32_t tables, const Contents& c) 
     const JournalTable& t = c.tables[i];
     const TableLayout* layout = FindLayout(t.name);
     if (layout == nullptr) {
-      return Damaged(path, "it names '" + t.name + "', which is not a table of the data directory");
+      std::string shown = t.name.substr(0, 64);
+      for (char& ch : shown) {
+        if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E) ch = '?';
+      }
+      return Damaged(path, "it names '" + shown + "', which is not a table of the data directory");
     }
     for (size_t k = 0; k < i; ++k) {
       if (c.tables[k].name == t.name) return Damaged(path, "it names " + t.name + " twice");

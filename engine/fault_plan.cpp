@@ -45,6 +45,21 @@ FaultPlan* FaultPlan::Active() {
       static FaultPlan counting(Kind::kCount, 0, arg.c_str());
       return &counting;
     }
+    if (name == "short") {
+      // short:NAME:OFFSET
+      const size_t last = arg.rfind(':');
+      char* end = nullptr;
+      const unsigned long long at =
+          last == std::string::npos ? 0 : std::strtoull(arg.c_str() + last + 1, &end, 10);
+      if (last == std::string::npos || last == 0 || end == nullptr || *end != '\0' ||
+          last + 1 == arg.size()) {
+        std::fprintf(stderr, "KPR_FAULT_PLAN: '%s' is not a plan (short:NAME:OFFSET); ignored\n", env);
+        return nullptr;
+      }
+      static FaultPlan shortened(Kind::kShortRead, at, nullptr);
+      shortened.short_name_ = arg.substr(0, last);
+      return &shortened;
+    }
     char* end = nullptr;
     const unsigned long long n = std::strtoull(arg.c_str(), &end, 10);
     unsigned long long tear = 0;
@@ -56,7 +71,7 @@ FaultPlan* FaultPlan::Active() {
     if (!number || (name != "crash" && name != "tear" && name != "full") ||
         (kind != Kind::kFull && n == 0)) {
       std::fprintf(stderr, "KPR_FAULT_PLAN: '%s' is not a plan (count:FILE, crash:N, tear:N[:K], "
-                   "full:BYTES); ignored\n", env);
+                   "full:BYTES, short:NAME:OFFSET); ignored\n", env);
       return nullptr;
     }
     static FaultPlan planned(kind, n, nullptr, tear);
@@ -80,7 +95,9 @@ size_t FaultPlan::BeforeWrite(size_t n, unsigned long long offset) {
   ++calls_;
   if (log_ != nullptr) log_->calls.push_back("write " + std::to_string(n) + " " + std::to_string(offset));
   switch (kind_) {
-    case Kind::kCount: return n;
+    case Kind::kCount:
+    case Kind::kShortRead:
+      return n;
     case Kind::kCrash:
       if (calls_ == at_) Die();
       return n;
@@ -97,6 +114,13 @@ size_t FaultPlan::BeforeWrite(size_t n, unsigned long long offset) {
     }
   }
   return n;
+}
+
+unsigned long long FaultPlan::ReadLimit(const std::string& path) const {
+  if (kind_ != Kind::kShortRead) return ~0ULL;
+  const size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return base == short_name_ ? at_ : ~0ULL;
 }
 
 void FaultPlan::AfterShortWrite() {

@@ -13,6 +13,9 @@
 //                page of the file
 //   full:BYTES   the disk holds BYTES more bytes: a write past them writes
 //                what fits and fails with ENOSPC, as does every later one
+//   short:NAME:OFFSET  reads of every file named NAME (in any directory)
+//                end at OFFSET as if the file ended there, though its size
+//                stays what it is: a failing medium, or a read cut short
 //
 // Changing calls are File::Write, Truncate and Sync and FileSystem::Rename,
 // Remove, SyncDir, CreateDir and Open with OpenMode::kCreateNew. Without the
@@ -21,6 +24,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace kpr {
 
@@ -38,7 +42,10 @@ class FaultPlan {
   size_t BeforeWrite(size_t n, unsigned long long offset);
   void AfterShortWrite();
 
-  enum class Kind { kCount, kCrash, kTear, kFull };
+  // The offset where reads of path end (short:), or ~0 when they do not.
+  unsigned long long ReadLimit(const std::string& path) const;
+
+  enum class Kind { kCount, kCrash, kTear, kFull, kShortRead };
 
  private:
   FaultPlan(Kind kind, unsigned long long at, const char* log, unsigned long long tear = 0);
@@ -53,6 +60,7 @@ class FaultPlan {
   bool die_after_write_ = false;
   struct Log;
   Log* log_ = nullptr;  // count: the calls made
+  std::string short_name_;  // short: the file whose reads end early
 };
 
 }  // namespace kpr

@@ -50,6 +50,14 @@ class PosixFile final : public File {
   ~PosixFile() override { ::close(fd_); }
 
   Status Read(uint64_t offset, size_t n, char* dst, size_t* got) override {
+    if (FaultPlan* plan = FaultPlan::Active()) {
+      const unsigned long long limit = plan->ReadLimit(path_);
+      if (offset >= limit) {
+        *got = 0;
+        return Status::OK();
+      }
+      if (limit - offset < n) n = static_cast<size_t>(limit - offset);
+    }
     size_t done = 0;
     while (done < n) {
       ssize_t r = ::pread(fd_, dst + done, n - done, static_cast<off_t>(offset + done));
