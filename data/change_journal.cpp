@@ -177,15 +177,21 @@ Status ChangeJournal::Seal() {
   std::unique_ptr<File> file;
   KPR_RETURN_IF_ERROR(CreateTempFile(fs, temp, &file));
   ChunkWriter body(file.get(), kHeaderSize);
+  body.Mark();
   body.Text(c.name.toStdString());
+  body.Check();
   for (const auto& jt : c.tables) {
+    body.Mark();
     body.Text(jt.name);
     body.U32(jt.record_length);
     body.U32(jt.count_before);
     body.U32(static_cast<uint32_t>(jt.recnos.size()));
+    body.Check();
     for (size_t k = 0; k < jt.recnos.size(); ++k) {
+      body.Mark();
       body.U32(jt.recnos[k]);
       body.Put(jt.images.data() + k * jt.record_length, jt.record_length);
+      body.Check();
     }
   }
   Status s = body.Finish();

@@ -132,7 +132,10 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
   // reaches, and only once the file is known to be that long.
   std::string bytes(kHeaderSize, '\0');
   KPR_RETURN_IF_ERROR(ReadExact(f.get(), 0, kHeaderSize, bytes.data()));
-  if (bytes.compare(0, 8, kMagic, 8) != 0) return Damaged(path, "it does not start as a journal does");
+  const bool checked = bytes.compare(0, 8, kMagic, 8) == 0;
+  if (!checked && bytes.compare(0, 8, kMagicV2, 8) != 0) {
+    return Damaged(path, "it does not start as a journal does");
+  }
   c->state = bytes[8];
   if (c->state != kWriting && c->state != kFinished && c->state != kUndoing) {
     return Damaged(path, "unknown state");
@@ -173,21 +176,34 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
     return Status::OK();
   }
   Reader body(bytes, kHeaderSize, path);
+  // Each part's own check (the body's checksum holds, so they hold too
+  // unless the journal was made to match: then it is no journal of ours).
+  size_t part = body.pos();
+  auto check = [&] {
+    if (!checked || !body.ok()) return body.ok();
+    const uint64_t want = Hash(bytes.data() + part, body.pos() - part);
+    const bool ok = body.U64() == want;
+    part = body.pos();
+    return ok;
+  };
   const std::string name = body.Text();
-  if (!body.ok() || name.size() > kMaxName) return body.Damaged("its name is damaged");
+  if (!body.ok() || name.size() > kMaxName || !check()) return body.Damaged("its name is damaged");
   c->name = QString::fromStdString(name);
+  const size_t per_image = checked ? 4 + kCheckSize : 4;
   for (uint32_t i = 0; i < tables && body.ok() && body.pos() < body_end; ++i) {
     JournalTable t;
     t.name = body.Text();
     t.record_length = body.U32();
     t.count_before = body.U32();
     const uint32_t n = body.U32();
-    if (!body.Need(static_cast<uint64_t>(n) * (4 + t.record_length))) break;
+    if (!check()) return body.Damaged("a table's part does not match its check");
+    if (!body.Need(static_cast<uint64_t>(n) * (per_image + t.record_length))) break;
     t.recnos.reserve(n);
     t.images.reserve(static_cast<size_t>(n) * t.record_length);
     for (uint32_t k = 0; k < n && body.ok(); ++k) {
       t.recnos.push_back(body.U32());
       t.images += body.Bytes(t.record_length);
+      if (!check()) return body.Damaged("a record's part does not match its check");
     }
     c->tables.push_back(std::move(t));
   }

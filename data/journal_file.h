@@ -1,7 +1,8 @@
 // The journal file, little-endian (engine/coding.h):
 //
 //   offset  size  meaning
-//   0       8     magic "KPRJNL2\n"
+//   0       8     magic "KPRJNL3\n" ("KPRJNL2\n": the same without the
+//                 checks of the body's parts, still read)
 //   8       1     state: 'U' the change is writing, 'F' finished (it may be
 //                 undone), 'R' an undo is putting the records back
 //   9       3     zero
@@ -10,12 +11,13 @@
 //   24      8     body length: the bytes between this header and the trailer
 //   32      8     checksum of the body (JournalHash, 64 bits)
 //   40      8     when the change began, ms since 1970 (UTC)
-//   48            body:
-//                   name: u32 length, UTF-8 bytes
+//   48            body, each part followed by a u64 check, the JournalHash
+//                 of that part's bytes:
+//                   name: u32 length, UTF-8 bytes; check
 //                   per table: u32 name length, name (as opened, "EXP5");
 //                     u32 record length; u32 records before the change;
-//                     u32 images; per image: u32 record number, the bytes
-//                     of the record before the change
+//                     u32 images; check; per image: u32 record number, the
+//                     bytes of the record before the change, check
 //   48 + body     trailer, written by Finish before the state becomes 'F':
 //                   i64 when the change finished (ms); u64 records appended;
 //                   per table: u32 records after the change;
@@ -32,6 +34,12 @@
 // append cut short may leave several records past a table's count; the
 // rollback recounts such a table first (DbfTable::Recount), but only when
 // every record of before the change is still in the file and counted.
+//
+// The checks of the parts let a journal damaged outside the program (a
+// flipped bit, a bad sector) still be trusted where it holds: the rollback
+// of a change that did not finish puts back every before-image whose check
+// holds, and names the records whose image was damaged
+// (journal_salvage.h).
 //
 // The file's format and the shapes the journal's parts share: reading and
 // checking a journal, its checksum, writing its fields in large pieces.
@@ -52,7 +60,9 @@ class DataStore;
 
 namespace journal {
 
-constexpr char kMagic[8] = {'K', 'P', 'R', 'J', 'N', 'L', '2', '\n'};
+constexpr char kMagic[8] = {'K', 'P', 'R', 'J', 'N', 'L', '3', '\n'};
+constexpr char kMagicV2[8] = {'K', 'P', 'R', 'J', 'N', 'L', '2', '\n'};
+constexpr size_t kCheckSize = 8;
 constexpr size_t kHeaderSize = 48;
 constexpr char kWriting = 'U';
 constexpr char kFinished = 'F';
@@ -168,8 +178,12 @@ class ChunkWriter {
     U32(static_cast<uint32_t>(s.size()));
     Put(s.data(), s.size());
   }
+  // Starts a part whose check Check() writes.
+  void Mark() { part_ = JournalHash(); }
+  void Check() { U64(part_.Value()); }
   void Put(const char* p, size_t n) {
     hash_.Add(p, n);
+    part_.Add(p, n);
     buffer_.append(p, n);
     length_ += n;
     if (buffer_.size() >= kChunk) Drain();
@@ -192,6 +206,7 @@ class ChunkWriter {
   uint64_t length_ = 0;
   std::string buffer_;
   JournalHash hash_;
+  JournalHash part_;
   Status status_;
 };
 

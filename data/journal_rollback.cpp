@@ -181,15 +181,18 @@ std::vector<size_t> ByRecno(const JournalTable& jt) {
   return order;
 }
 
-Status PutBackAndRetire(DataStore& store, const Contents& c) {
+Status PutBackOnly(DataStore& store, const Contents& c) {
   Engine& engine = store.engine();
   std::vector<Table*> tables;
   KPR_RETURN_IF_ERROR(OpenTables(engine, c, /*mend_appends=*/true, &tables));
   Status s = PutBack(engine, c, tables);
   Status closed = CloseTables(engine, tables);
-  if (s.ok()) s = closed;
-  if (s.ok()) s = RemoveJournal(engine.fs(), JournalPath(store));
-  return s;
+  return s.ok() ? closed : s;
+}
+
+Status PutBackAndRetire(DataStore& store, const Contents& c) {
+  KPR_RETURN_IF_ERROR(PutBackOnly(store, c));
+  return RemoveJournal(store.engine().fs(), JournalPath(store));
 }
 
 }  // namespace journal

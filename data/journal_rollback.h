@@ -26,7 +26,9 @@ std::vector<size_t> ByRecno(const JournalTable& jt);
 
 // Opens the journal's tables (recounting one a batch append left with
 // records past its count), puts every before-image back, deletes the
-// appended records, closes, and removes the journal.
+// appended records and closes: PutBackOnly. PutBackAndRetire then removes
+// the journal.
+Status PutBackOnly(DataStore& store, const Contents& c);
 Status PutBackAndRetire(DataStore& store, const Contents& c);
 
 }  // namespace journal

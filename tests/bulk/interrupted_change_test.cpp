@@ -10,6 +10,8 @@
 #include "bulk/payment_import.h"
 #include "bulk/rate_change.h"
 #include "data/change_journal.h"
+#include "data/journal_file.h"
+#include "engine/coding.h"
 #include "tests/bulk/bulk_fixture.h"
 #include "tests/support/faulty_file_system.h"
 
@@ -233,6 +235,77 @@ TEST_P(InterruptedChangeTest, ACrashIsRolledBackAtTheNextStart) {
     ExpectBeforeOrAfter(d.path(), before, after);
   }
   EXPECT_GT(crashed, 0);
+}
+
+// A rate change cut short half-way whose journal then has one byte of one
+// before-image damaged: the next start puts back every other record, names
+// the one it could not, and the books open. That record alone may still
+// be as the change left it.
+TEST_F(BulkFixture, AHalfDoneChangeWithADamagedJournalPutsBackAllButTheNamedRecord) {
+  std::vector<Rec> recs;
+  for (int i = 0; i < 40; ++i) recs.push_back({kFrom.addDays(i), 1, 6000 + i, 1, false, false});
+  Add(false, recs);
+  store_->CloseAll();
+  const Books before = ReadBooks(dir_.path());
+  TempDir whole;
+  CopyDirFiles(dir_.path(), whole.path());
+  CrashingFileSystem counting(INT64_MAX / 2);
+  {
+    ScriptedUi ui;
+    DataStore s(whole.path(), &ui, &counting);
+    ASSERT_TRUE(kChanges[0].run(s).ok());
+  }
+  const Books after = ReadBooks(whole.path());
+  ASSERT_NE(after, before);
+  // Crash at the last write of the change, so the journal is in place
+  // and most records are written.
+  const int64_t total = counting.used(INT64_MAX / 2);
+  bool tried = false;
+  for (int64_t n = total - 1; n > 0 && !tried; --n) {
+    TempDir d(MemoryTempParent());
+    CopyDirFiles(dir_.path(), d.path());
+    CrashingFileSystem crashing(n);
+    try {
+      ScriptedUi ui;
+      DataStore s(d.path(), &ui, &crashing);
+      kChanges[0].run(s);
+    } catch (const CrashingFileSystem::Crash&) {
+    }
+    const std::string jnl = JoinPath(d.path(), ChangeJournal::kFileName);
+    const Books half = ReadBooks(d.path());
+    if (!FileSystem::Default()->Exists(jnl) || half == before) continue;
+    const std::string bytes = ReadFileBytes(jnl);
+    if (bytes[8] != 'U') continue;  // finished before the crash
+    tried = true;
+    // The header, the name "Rate change" and EXP5's part; then the third
+    // image: its record number, then the record.
+    const size_t name = DecodeFixed32(bytes.data() + journal::kHeaderSize);
+    const size_t table = journal::kHeaderSize + 4 + name + journal::kCheckSize;
+    const size_t length = DecodeFixed32(bytes.data() + table + 4 + 4);
+    const size_t image = table + 4 + 4 + 12 + journal::kCheckSize + 2 * (4 + length + journal::kCheckSize);
+    const uint32_t damaged = DecodeFixed32(bytes.data() + image);
+    PatchFile(jnl, image + 4 + 20, "\x01");
+
+    ScriptedUi ui;
+    DataStore next(d.path(), &ui);
+    std::string what;
+    ASSERT_TRUE(RecoverUnfinishedChange(next, &what).ok());
+    EXPECT_NE(what.find("EXP5.dbf: the journal's copy of record " + std::to_string(damaged) +
+                        " is damaged"), std::string::npos) << what;
+    next.RebuildIndexes(true);
+    const Books got = ReadBooks(d.path());
+    ASSERT_EQ(got.expenses.size(), before.expenses.size());
+    for (size_t i = 0; i < got.expenses.size(); ++i) {
+      if (got.expenses[i].first == damaged) {
+        EXPECT_TRUE(got.expenses[i] == before.expenses[i] || got.expenses[i] == after.expenses[i]);
+      } else {
+        EXPECT_EQ(got.expenses[i], before.expenses[i]) << "record " << got.expenses[i].first;
+      }
+    }
+    EXPECT_EQ(got.incomes, before.incomes);
+    EXPECT_EQ(CheckDataDirectory(d.path()), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(tried);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, InterruptedChangeTest, ::testing::ValuesIn(kChanges),

@@ -106,16 +106,21 @@ TEST_F(ChangeJournalTest, AnUnfinishedJournalKeepsOthersOutUntilRecovered) {
   EXPECT_EQ(what, "");
 }
 
-TEST_F(ChangeJournalTest, ADamagedJournalIsNeitherUndoneNorRolledBack) {
+// A finished change whose journal was damaged is not undone from it; one
+// that did not finish is rolled back from the parts whose checks hold (here
+// every record: only the change's name is damaged).
+TEST_F(ChangeJournalTest, ADamagedJournalIsNotUndoneButRolledBackFromItsWholeParts) {
   RenameFolders("X", /*finish=*/true);
   testing::PatchFile(Path(ChangeJournal::kFileName), 60, "\x7f");
   long restored = 0;
   EXPECT_TRUE(UndoJournal(*store_, &restored).IsCorruption());
+  EXPECT_EQ(Names(), (std::vector<QString>{"X", "X", "X", "X"}));
   testing::PatchFile(Path(ChangeJournal::kFileName), 8, "U");
   std::string what;
   ASSERT_TRUE(RecoverUnfinishedChange(*store_, &what).ok());
-  EXPECT_NE(what.find("nothing was written from it"), std::string::npos) << what;
-  EXPECT_EQ(Names(), (std::vector<QString>{"X", "X", "X", "X"}));
+  EXPECT_NE(what.find("3 records put back"), std::string::npos) << what;
+  EXPECT_NE(what.find("Every record it held was put back."), std::string::npos) << what;
+  EXPECT_EQ(Names(), kBefore);
 }
 
 TEST_F(ChangeJournalTest, WhatEndsTheUndo) {
@@ -174,7 +179,8 @@ struct ForgedTable {
 };
 
 std::string ForgeJournal(const std::string& real,
-                         const std::function<void(std::vector<ForgedTable>&, uint64_t* images)>& change) {
+                         const std::function<void(std::vector<ForgedTable>&, uint64_t* images)>& change,
+                         bool version2 = false) {
   size_t at = journal::kHeaderSize;
   auto u32 = [&] {
     const uint32_t v = DecodeFixed32(real.data() + at);
@@ -183,7 +189,7 @@ std::string ForgeJournal(const std::string& real,
   };
   const uint32_t name_length = u32();
   const std::string name = real.substr(at, name_length);
-  at += name_length;
+  at += name_length + journal::kCheckSize;
   std::vector<ForgedTable> tables(DecodeFixed32(real.data() + 12));
   uint64_t images = 0;
   for (ForgedTable& t : tables) {
@@ -193,34 +199,48 @@ std::string ForgeJournal(const std::string& real,
     t.record_length = u32();
     t.count_before = u32();
     const uint32_t k = u32();
+    at += journal::kCheckSize;
     for (uint32_t i = 0; i < k; ++i) {
       t.recnos.push_back(u32());
       t.images += real.substr(at, t.record_length);
-      at += t.record_length;
+      at += t.record_length + journal::kCheckSize;
     }
     images += k;
   }
   change(tables, &images);
   std::string body;
+  size_t part = 0;
   auto put32 = [&](uint32_t v) {
     char b[4];
     EncodeFixed32(b, v);
     body.append(b, 4);
   };
+  // Each part's check, made to match as the forger would.
+  auto check = [&] {
+    if (version2) return;
+    char b[8];
+    EncodeFixed64(b, journal::Hash(body.data() + part, body.size() - part));
+    body.append(b, 8);
+    part = body.size();
+  };
   put32(static_cast<uint32_t>(name.size()));
   body += name;
+  check();
   for (const ForgedTable& t : tables) {
     put32(static_cast<uint32_t>(t.name.size()));
     body += t.name;
     put32(t.record_length);
     put32(t.count_before);
     put32(static_cast<uint32_t>(t.recnos.size()));
+    check();
     for (size_t i = 0; i < t.recnos.size(); ++i) {
       put32(t.recnos[i]);
       body += t.images.substr(i * t.record_length, t.record_length);
+      check();
     }
   }
   std::string out = real.substr(0, journal::kHeaderSize);
+  if (version2) out.replace(0, 8, journal::kMagicV2, 8);
   out[8] = 'U';
   EncodeFixed32(out.data() + 12, static_cast<uint32_t>(tables.size()));
   EncodeFixed64(out.data() + 16, images);
@@ -238,6 +258,7 @@ TEST_F(ChangeJournalTest, AForgedJournalWritesNothing) {
     const char* name;
     std::function<void(std::vector<ForgedTable>&, uint64_t*)> change;
     const char* said;
+    bool rolled_back = false;  // its parts hold together: rolled back from them
   };
   const std::string victim = outside.File("FOLDER.dbf");
   const Case cases[] = {
@@ -253,7 +274,7 @@ TEST_F(ChangeJournalTest, AForgedJournalWritesNothing) {
        "record 4 lies outside the 3 records"},
       {"a record twice", [](auto& t, uint64_t*) { t[0].recnos[2] = 1; }, "record 1 is in it twice"},
       {"an image count that disagrees", [](auto&, uint64_t* images) { *images = 2; },
-       "holds 3 records where its header counts 2"},
+       "holds 3 records where its header counts 2", true},
       {"a table twice", [](auto& t, uint64_t*) { t.push_back(t[0]); }, "names FOLDER twice"},
   };
   testing::TempDir pristine;
@@ -273,11 +294,29 @@ TEST_F(ChangeJournalTest, AForgedJournalWritesNothing) {
     EXPECT_NE(what.find("is damaged"), std::string::npos) << what;
     EXPECT_NE(what.find(c.said), std::string::npos) << what;
     EXPECT_NE(what.find("set aside as KPRUNDO.JNL.damaged-1"), std::string::npos) << what;
-    EXPECT_EQ(testing::ReadFileBytes(Path("FOLDER.dbf")), folder);
+    if (c.rolled_back) {
+      EXPECT_NE(what.find("3 records put back"), std::string::npos) << what;
+      EXPECT_EQ(Names(), kBefore);
+    } else {
+      EXPECT_EQ(testing::ReadFileBytes(Path("FOLDER.dbf")), folder);
+    }
     EXPECT_EQ(testing::ReadFileBytes(victim), outside_before);
     EXPECT_FALSE(FileSystem::Default()->Exists(jnl));
     std::remove((jnl + ".damaged-1").c_str());
   }
+}
+
+// A journal of the version before, whose parts carry no checks, is still
+// rolled back.
+TEST_F(ChangeJournalTest, AnUnfinishedJournalOfTheVersionBeforeIsRolledBack) {
+  RenameFolders("X", /*finish=*/true);
+  const std::string jnl = Path(ChangeJournal::kFileName);
+  testing::WriteFileBytes(jnl, ForgeJournal(testing::ReadFileBytes(jnl), [](auto&, uint64_t*) {}, true));
+  ASSERT_TRUE(VerifyJournal(*store_).ok());
+  std::string what;
+  ASSERT_TRUE(RecoverUnfinishedChange(*store_, &what).ok());
+  EXPECT_NE(what.find("was rolled back (3 records put back)"), std::string::npos) << what;
+  EXPECT_EQ(Names(), kBefore);
 }
 
 // A journal longer than the tables could need (a sparse file of many
@@ -331,29 +370,49 @@ TEST_F(ChangeJournalTest, ATableShorterThanItsJournalIsRefused) {
 // from it, and the records its change left half-changed are named. An
 // empty journal, a directory or a named pipe in its place are set aside
 // too. Then the books open.
+// Where the k-th image of the journal RenameFolders writes starts (its
+// record number): the header, the name "Rename" and FOLDER's part, each
+// part with its check; then per image a record number, a 35-byte FOLDER
+// record and a check.
+uint64_t Image(int k) { return journal::kHeaderSize + (4 + 6 + 8) + (4 + 6 + 12 + 8) + k * (4 + 35 + 8); }
+
 TEST_F(ChangeJournalTest, ADamagedJournalIsSetAsideNamingWhatToCheck) {
   struct Case {
     const char* name;
     std::function<void(const std::string& jnl)> damage;
     const char* said;
+    std::vector<QString> names;  // the live folders afterwards
   };
+  const std::vector<QString> changed = {"X", "X", "X", "X"};
   const Case cases[] = {
-      {"a flipped bit in a record", [](const std::string& jnl) { testing::PatchFile(jnl, 90, "\x7f"); },
-       "FOLDER.dbf: records 1-3 no longer hold what the journal says they held before the rename"},
+      // The other records go back; the one whose copy is damaged is named.
+      {"a flipped bit in a record's image",
+       [](const std::string& jnl) { testing::PatchFile(jnl, Image(1) + 9, "\x7f"); },
+       "FOLDER.dbf: the journal's copy of record 2 is damaged, so it was not put back",
+       {"Folder 1", "X", "Folder 3"}},
+      {"a flipped bit in a record number",
+       [](const std::string& jnl) { testing::PatchFile(jnl, Image(2), "\x07"); },
+       "the journal's copy of record 7 is damaged", {"Folder 1", "Folder 2", "X"}},
+      {"a flipped bit in the table's part",
+       [](const std::string& jnl) { testing::PatchFile(jnl, Image(0) - 10, "\x7f"); },
+       "nothing was written from it", changed},
+      {"cut inside the last image",
+       [](const std::string& jnl) { testing::TruncateFile(jnl, Image(2) + 20); },
+       "breaks off after its part for FOLDER.dbf", {"Folder 1", "Folder 2", "X"}},
       {"empty", [](const std::string& jnl) { testing::TruncateFile(jnl, 0); },
-       "cannot be read from it"},
+       "cannot be read from it", changed},
       {"a directory",
        [](const std::string& jnl) {
          std::remove(jnl.c_str());
          ::mkdir(jnl.c_str(), 0755);
        },
-       "not a plain file"},
+       "not a plain file", changed},
       {"a named pipe",
        [](const std::string& jnl) {
          std::remove(jnl.c_str());
          ::mkfifo(jnl.c_str(), 0644);
        },
-       "not a plain file"},
+       "not a plain file", changed},
   };
   testing::TempDir pristine;
   testing::CopyDirFiles(dir_.path(), pristine.path());
@@ -372,8 +431,10 @@ TEST_F(ChangeJournalTest, ADamagedJournalIsSetAsideNamingWhatToCheck) {
     EXPECT_NE(what.find("set aside as KPRUNDO.JNL.damaged-1"), std::string::npos) << what;
     EXPECT_EQ(FileSystem::Default()->Kind(jnl), FileSystem::EntryKind::kNone);
     EXPECT_NE(FileSystem::Default()->Kind(jnl + ".damaged-1"), FileSystem::EntryKind::kNone);
-    // Nothing was written from it, and nothing is left to recover.
-    EXPECT_EQ(Names(), (std::vector<QString>{"X", "X", "X", "X"}));
+    // Only what it could vouch for was written, and nothing is left to
+    // recover.
+    EXPECT_EQ(Names(), c.names);
+    EXPECT_EQ(CheckDataDirectory(dir_.path()), std::vector<std::string>{});
     ASSERT_TRUE(RecoverUnfinishedChange(*store_, &what).ok());
     EXPECT_EQ(what, "");
     EXPECT_TRUE(VerifyJournal(*store_).ok());
