@@ -164,5 +164,19 @@ TEST_F(BulkButtonsTest, StartUpRollsBackABulkChangeCutShort) {
   EXPECT_FALSE(Button("BtnUndo")->isEnabled()) << "a rolled-back change has no undo";
 }
 
+// A damaged journal does not keep the books shut: the start sets it aside,
+// says what was wrong and what to check, and opens the books.
+TEST_F(BulkButtonsTest, StartUpSetsADamagedJournalAsideAndOpens) {
+  AddExpense();
+  testing::WriteFileBytes(Path(ChangeJournal::kFileName), "");
+  Start();
+  ASSERT_EQ(ui_.shown().size(), 1u);
+  EXPECT_EQ(ui_.shown()[0].kind, UiServices::Kind::kInformation);
+  EXPECT_TRUE(ui_.shown()[0].text.contains("is damaged")) << ui_.shown()[0].text.toStdString();
+  EXPECT_TRUE(ui_.shown()[0].text.contains("set aside as KPRUNDO.JNL.damaged-1"));
+  EXPECT_EQ(Amount(), Money::FromCents(6000));
+  EXPECT_TRUE(FileSystem::Default()->Exists(Path("KPRUNDO.JNL.damaged-1")));
+}
+
 }  // namespace
 }  // namespace kpr

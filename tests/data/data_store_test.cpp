@@ -9,6 +9,8 @@
 #include "text/clock.h"
 #include "text/date_text.h"
 #include "tests/support/data_dir.h"
+#include "tests/support/table_helpers.h"
+#include "tools/data_check.h"
 
 namespace kpr {
 namespace {
@@ -131,6 +133,22 @@ TEST_F(DataStoreTest, RebuildOnlyMissingTouchesOnlyTheTableWithAMissingFile) {
       EXPECT_EQ(after.at(name), before.at(name)) << name << " should be left alone";
     }
   }
+}
+
+// A crash between a table's last write and the stamp that vouches for its
+// indexes leaves them out of step: the start's rebuild mends them, and
+// leaves the other tables' files alone.
+TEST_F(DataStoreTest, RebuildOnlyMissingAlsoMendsIndexesOutOfStep) {
+  AddFolders({1, 2});
+  const std::vector<std::string> others = {"AccTag.ntx", "Acc.cgp", "EDate.ntx", "exp5.cgp"};
+  store_->RebuildIndexes(true);
+  const auto before = Inodes(others);
+  testing::TouchLater(Path("FOLDER.dbf"));
+  ASSERT_NE(CheckDataDirectory(dir_.path()), std::vector<std::string>{});
+  store_->RebuildIndexes(true);
+  EXPECT_EQ(CheckDataDirectory(dir_.path()), std::vector<std::string>{});
+  EXPECT_EQ(Inodes(others), before);
+  EXPECT_EQ(FolderNumbersInOrder(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(DataStoreTest, BlankDateLoadsAsNowAndStoresAsToday) {
