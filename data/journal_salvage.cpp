@@ -93,9 +93,13 @@ Salvaged Salvage(FileSystem* fs, const std::string& path) {
     JournalTable& jt = t.trusted;
     uint32_t images = 0;
     start = at;
-    const bool header = u32(&n) && n <= 64 && need(n) && (jt.name = bytes.substr(at, n), at += n, true) &&
-                        u32(&jt.record_length) && u32(&jt.count_before) && u32(&images) &&
-                        check(start) && FindLayout(jt.name) != nullptr && jt.record_length >= 2;
+    bool header = u32(&n) && n <= 64 && need(n);
+    if (header) {
+      jt.name = bytes.substr(at, n);
+      at += n;
+      header = u32(&jt.record_length) && u32(&jt.count_before) && u32(&images) && check(start) &&
+               FindLayout(jt.name) != nullptr && jt.record_length >= 2;
+    }
     if (!header) {
       out.broken = true;
       break;
