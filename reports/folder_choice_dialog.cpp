@@ -1,6 +1,7 @@
 #include "reports/folder_choice_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,11 +17,16 @@ FolderChoiceDialog::FolderChoiceDialog(QWidget* parent) : QDialog(parent) {
   list_->setObjectName("ListBox1");
   list_->setSelectionMode(QAbstractItemView::MultiSelection);
   list_->setMinimumSize(320, 220);
-  auto* run = new QPushButton("Run", this);
+  list_->setAccessibleName("Folders to include");
+  // Space toggles the current item only: the list's own handling would
+  // also search for an item starting with a blank (every item does) and
+  // move to the next one, toggling that too.
+  list_->installEventFilter(this);
+  auto* run = new QPushButton("&Run", this);
   run->setObjectName("BtnRun");
-  auto* all = new QPushButton("All", this);
+  auto* all = new QPushButton("&All", this);
   all->setObjectName("BtnAll");
-  auto* cancel = new QPushButton("Cancel", this);
+  auto* cancel = new QPushButton("&Cancel", this);
   cancel->setObjectName("BtnCancel");
   run->setDefault(true);
   connect(run, &QPushButton::clicked, this, &FolderChoiceDialog::BtnRunClick);
@@ -35,6 +41,7 @@ FolderChoiceDialog::FolderChoiceDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void FolderChoiceDialog::Fill(DataStore& store) {
+  ui_ = &store.ui();
   list_->clear();
   folders_.clear();
   RecordTable t = store.folders();
@@ -43,12 +50,29 @@ void FolderChoiceDialog::Fill(DataStore& store) {
     if (t.Deleted()) continue;
     list_->addItem(PadNumber(store.Folder.FolNo, 4) + " - " + store.Folder.FolName);
   }
+  if (list_->count() > 0) list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+}
+
+bool FolderChoiceDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    if (QListWidgetItem* item = list_->currentItem()) item->setSelected(!item->isSelected());
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void FolderChoiceDialog::BtnRunClick() {
   folders_.clear();
   for (int i = 0; i < list_->count(); ++i) {
     if (list_->item(i)->isSelected()) folders_.push_back(list_->item(i)->text().left(4).trimmed().toInt());
+  }
+  // Closing with nothing chosen would run no report and say nothing.
+  if (folders_.empty()) {
+    if (ui_ != nullptr) ui_->Inform(kNoneSelected);
+    list_->setFocus();
+    return;
   }
   accept();
 }

@@ -1,6 +1,8 @@
 // The folder choice dialog (the form TMultFol), "Select Folder(s) to
-// Include": the folders of FOLDER, any number of them selected by clicks; Run takes the selected folder numbers, All
-// selects every folder, Cancel (or closing the window) takes none.
+// Include": the folders of FOLDER, any number of them selected by clicks,
+// or by Space on the current item; Run takes the selected folder numbers
+// (with none selected it says what to do and stays open), All selects
+// every folder, Cancel (or closing the window) takes none.
 #pragma once
 
 #include <QDialog>
@@ -29,9 +31,18 @@ class FolderChoiceDialog : public QDialog {
   void BtnAllClick();
   void BtnCancelClick();
 
+  // The words Run says when no folder is selected.
+  static constexpr const char* kNoneSelected =
+      "No folder is selected. Select the folders to include (Space selects or clears the current "
+      "one), or choose All.";
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QListWidget* list_;
   std::vector<int> folders_;
+  UiServices* ui_ = nullptr;
 };
 
 }  // namespace kpr

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QProcess>
+#include <QTest>
 
 #include "reports/report_export.h"
 #include "reports/report_folders.h"
@@ -98,7 +99,7 @@ TEST_F(ReportFrameTest, FolderChoice) {
     std::vector<int> folders;
   };
   for (const Case& c : {Case{{-1}, true, {3, 7, 12}}, Case{{2, 0}, true, {3, 12}},
-                        Case{{}, true, {}}, Case{{-1}, false, {}}}) {
+                        Case{{-1}, false, {}}}) {
     ui_.OnModal([&](QDialog* form) {
       auto* f = static_cast<FolderChoiceDialog*>(form);
       EXPECT_TRUE(f->list()->item(0)->text().startsWith("   3 - Folder 3 "));
@@ -118,6 +119,59 @@ TEST_F(ReportFrameTest, FolderChoice) {
   }
   EXPECT_EQ(SelectedFolderIndex({3, 12}, 12), 1);
   EXPECT_EQ(SelectedFolderIndex({}, 3), -1);
+}
+
+// By keyboard: the arrows move, Space toggles the current folder alone
+// (every item starts with a blank, which the list's type-ahead would take
+// for a search), Enter runs. Run with nothing selected says what to do and
+// keeps the window open.
+TEST_F(ReportFrameTest, FolderChoiceByKeyboard) {
+  AddFolders({3, 7, 12});
+  struct Case {
+    std::vector<Qt::Key> keys;
+    std::vector<int> folders;
+  };
+  const Case cases[] = {
+      {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}, {12}},
+      {{Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}, {3, 12}},
+      {{Qt::Key_Down, Qt::Key_Space, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space}, {12}},
+      {{Qt::Key_End, Qt::Key_Space, Qt::Key_Home, Qt::Key_Space}, {3, 12}},
+  };
+  for (const Case& c : cases) {
+    ui_.Clear();
+    std::vector<int> selected;
+    ui_.OnModal([&](QDialog* form) {
+      auto* f = static_cast<FolderChoiceDialog*>(form);
+      f->show();
+      f->list()->setFocus();
+      for (Qt::Key key : c.keys) QTest::keyClick(f->list(), key);
+      for (int i = 0; i < f->list()->count(); ++i) {
+        if (f->list()->item(i)->isSelected()) selected.push_back(i);
+      }
+      QTest::keyClick(f->list(), Qt::Key_Return);
+      return f->result();
+    });
+    store_->OpenFolders();
+    EXPECT_EQ(SelectReportFolders(*store_), c.folders);
+    store_->CloseAll();
+    EXPECT_EQ(selected.size(), c.folders.size());
+  }
+  // Nothing selected: Run says so and the window stays.
+  ui_.Clear();
+  ui_.OnModal([&](QDialog* form) {
+    auto* f = static_cast<FolderChoiceDialog*>(form);
+    f->show();
+    QTest::keyClick(f->list(), Qt::Key_Return);
+    EXPECT_TRUE(f->isVisible());
+    QTest::keyClick(f->list(), Qt::Key_Space);
+    QTest::keyClick(f->list(), Qt::Key_Return);
+    EXPECT_FALSE(f->isVisible());
+    return f->result();
+  });
+  store_->OpenFolders();
+  EXPECT_EQ(SelectReportFolders(*store_), std::vector<int>{3});
+  store_->CloseAll();
+  EXPECT_EQ(ui_.texts(), std::vector<QString>{FolderChoiceDialog::kNoneSelected});
 }
 
 TEST(FiscalYearStartTest, LatestStartOnOrBeforeTheDate) {
