@@ -10,6 +10,7 @@ namespace kpr {
 
 QString ExportLine(const ReportDocument& doc, int line, ExportLayout layout) {
   QString out;
+  int previous = -1;  // where the text before was meant to start
   for (int c = 0; c + 1 < doc.CellsPerLine(); ++c) {
     const QString& raw = doc.Cell(c, line);
     if (raw.isEmpty()) continue;
@@ -23,7 +24,15 @@ QString ExportLine(const ReportDocument& doc, int line, ExportLayout layout) {
     int target = cell.column;
     if (cell.kind == ReportCell::Kind::kRight) target -= cell.text.size();
     if (cell.kind == ReportCell::Kind::kCentre) target -= cell.text.size() / 2;
-    if (out.size() < target) out += QString(target - out.size(), QChar(' '));
+    if (out.size() < target) {
+      out += QString(target - out.size(), QChar(' '));
+    } else if (target >= previous && !out.isEmpty() && !out.endsWith(QChar(' ')) &&
+               !cell.text.startsWith(QChar(' '))) {
+      // A text that fills its column (an amount of ten million and more)
+      // would run into the one before it: one blank keeps them apart.
+      out += QChar(' ');
+    }
+    previous = target;
     out += cell.text;
   }
   return out;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 
 namespace kpr {
 namespace {
@@ -50,7 +51,7 @@ void SetLineFont(QPainter& p, const QFont& font, bool bold) {
   p.setFont(f);
 }
 
-void PaintReportCell(QPainter& p, const ReportCell& cell, const ReportMetrics& m, int y) {
+void PaintReportCell(QPainter& p, const ReportCell& cell, const ReportMetrics& m, int y, LineRoom* room) {
   switch (cell.kind) {
     case ReportCell::Kind::kVRule:
       p.setPen(QPen(Qt::black, 0));
@@ -63,12 +64,27 @@ void PaintReportCell(QPainter& p, const ReportCell& cell, const ReportMetrics& m
     case ReportCell::Kind::kLeft:
     case ReportCell::Kind::kRight:
     case ReportCell::Kind::kCentre: {
-      const int width = p.fontMetrics().horizontalAdvance(cell.text);
+      const QFontMetrics fm = p.fontMetrics();
+      const int width = fm.horizontalAdvance(cell.text);
       int x = m.X(cell.column);
       if (cell.kind == ReportCell::Kind::kRight) x -= width;
       if (cell.kind == ReportCell::Kind::kCentre) x -= width / 2;
+      // The visible text is what must not touch the one before it: amounts
+      // carry their column's blanks in front.
+      qsizetype end = cell.text.size(), lead = 0;
+      while (end > 0 && cell.text[end - 1] == u' ') --end;
+      if (end == 0) return;
+      while (cell.text[lead] == u' ') ++lead;
+      const int meant = x;
+      if (room != nullptr && x >= room->start) {
+        x = std::max(x, room->min_x - fm.horizontalAdvance(cell.text.left(lead)));
+      }
       p.setPen(Qt::black);
       p.drawText(x, y + m.ascent, cell.text);
+      if (room != nullptr) {
+        room->start = meant;
+        room->min_x = x + fm.horizontalAdvance(cell.text.left(end)) + fm.horizontalAdvance(QChar(' '));
+      }
       return;
     }
     default:

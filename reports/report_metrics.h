@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <climits>
 #include <QFontMetrics>
 
 #include "reports/report_document.h"
@@ -43,7 +44,18 @@ QFont ShrunkFont(const QFont& font, const QPaintDevice* device, int report_width
 template <typename OnEject>
 int PaintReportLine(QPainter& p, const ReportDocument& doc, int line, const QFont& font,
                     const ReportMetrics& m, int y, int area_width, OnEject&& on_eject);
-void PaintReportCell(QPainter& p, const ReportCell& cell, const ReportMetrics& m, int y);
+// Where the texts drawn so far on a line leave room for the next one.
+struct LineRoom {
+  int start = INT_MIN;  // where the text before was meant to start
+  int min_x = INT_MIN;  // the end of its visible text and a blank
+};
+
+// Draws one cell. A text meant to start at or right of the text before it
+// whose visible part would begin before room->min_x begins there instead,
+// so a text filling its column never runs into its neighbour; room is
+// brought up to date.
+void PaintReportCell(QPainter& p, const ReportCell& cell, const ReportMetrics& m, int y,
+                     LineRoom* room = nullptr);
 void PaintUnderline(QPainter& p, const ReportMetrics& m, int y);
 void SetLineFont(QPainter& p, const QFont& font, bool bold);
 
@@ -51,6 +63,7 @@ template <typename OnEject>
 int PaintReportLine(QPainter& p, const ReportDocument& doc, int line, const QFont& font,
                     const ReportMetrics& m, int y, int area_width, OnEject&& on_eject) {
   SetLineFont(p, font, doc.Bold(line));
+  LineRoom room;
   for (int c = 0; c + 1 < doc.CellsPerLine(); ++c) {
     const QString& raw = doc.Cell(c, line);
     if (raw.isEmpty()) continue;
@@ -58,7 +71,7 @@ int PaintReportLine(QPainter& p, const ReportDocument& doc, int line, const QFon
     if (cell.kind == ReportCell::Kind::kEject) {
       y = on_eject(y);
     } else {
-      PaintReportCell(p, cell, m, y);
+      PaintReportCell(p, cell, m, y, &room);
     }
   }
   y += m.line_height;

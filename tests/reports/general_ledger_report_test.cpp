@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QRegularExpression>
+
+#include "reports/report_printer.h"
 
 #include "tests/reports/report_fixture.h"
 
@@ -87,6 +90,29 @@ TEST_F(GeneralLedgerTest, OpeningTotalsMergedRecordsAndClosingTotals) {
     EXPECT_EQ(fields[3].trimmed(), "937.50");
   }
   EXPECT_TRUE(stamps) << tabs.toStdString();
+}
+
+// Amounts of ten million and more fill their 13 columns: the text export,
+// the PDF and the viewer keep a blank between them and the amount before.
+TEST_F(GeneralLedgerTest, AmountsWiderThanTheirColumnStayApart) {
+  AddEntries(true, {{3, 1, QDate(1999, 6, 10), 6898565369, false, "Sale of the building"}});
+  AddEntries(false, {{4, 1, QDate(1999, 6, 11), 139321, false, "Fees"}});
+  auto doc = Build();
+  const QString text = QString::fromLatin1(ExportBytes(*doc, ExportLayout::kText));
+  EXPECT_TRUE(text.contains("06/11/99  Fees                                       1,393.21 68,984,260.48\r\n"))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("Fiscal YTD Totals          68,985,653.69     1,393.21 68,984,260.48\r\n"))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains("1,393.2168,984,260.48"));
+  const QString pdf = QString::fromStdString(Path("ledger.pdf"));
+  QFont font("DejaVu Sans Mono");
+  font.setPointSize(10);
+  ASSERT_TRUE(PrintReportToPdf(*doc, font, nullptr, pdf));
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  p.waitForFinished(60000);
+  const QString pages = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(pages.contains(QRegularExpression("1,393\\.21\\s+68,984,260\\.48"))) << pages.toStdString();
 }
 
 TEST_F(GeneralLedgerTest, RangeFromTheFiscalStartLeavesTheSecondOpeningLineEmpty) {

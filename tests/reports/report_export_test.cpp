@@ -29,13 +29,15 @@ TEST(ExportLineTest, TextLayout) {
   const QString amount = "     1,234.50";
   const Case cases[] = {
       {{"L00Name", "R29" + amount}, "Name" + QString(16 - 4, ' ') + amount},
-      {{"L05ab", "L03cd"}, "     abcd"},          // past its column: follows directly
+      {{"L05ab", "L03cd"}, "     abcd"},          // meant left of the text before: follows it
+      {{"L05ab", "L07cd"}, "     ab cd"},         // would touch the text before: one blank
+      {{"L00Sale", "R1768,984,260.48"}, "Sale 68,984,260.48"},  // an amount filling its column
       {{"C20abcd"}, QString(18, ' ') + "abcd"},  // centred: 20 - 4/2
       {{"C20abc"}, QString(19, ' ') + "abc"},    // 20 - Trunc(3/2)
       {{"R05  7"}, "  " + QString("  7")},
       {{"L10 x "}, QString(10, ' ') + " x "},  // blanks kept
       {{"EJECT", "V05", "H0010"}, ""},
-      {{"L 5x", "R07y"}, "     xy"},  // " 5" and "05" both column 5
+      {{"L 5x", "R07y"}, "     x y"},  // " 5" and "05" both column 5
   };
   for (const Case& c : cases) EXPECT_EQ(Line(76, c.cells, ExportLayout::kText), c.out) << c.cells.join("|").toStdString();
 }
