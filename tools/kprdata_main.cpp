@@ -28,7 +28,7 @@ namespace {
 const char kUsage[] =
     "usage: kprdata create DIR\n"
     "       kprdata sample DIR\n"
-    "       kprdata generate DIR --incomes N --expenses N [--accounts N] [--folders N]\n"
+    "       kprdata generate DIR (N | --incomes N --expenses N) [--accounts N] [--folders N]\n"
     "                            [--years N] [--deleted FRACTION] [--seed N] [--payments N]\n"
     "       kprdata dump DIR TABLE [--tag NAME]\n"
     "       kprdata check DIR [--repair]\n"
@@ -126,6 +126,11 @@ int Run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+    std::printf("kprdata: makes, checks, mends, changes and reports on TARN Ledgerline data "
+                "directories\n%s", kpr::kprdata::kUsage);
+    return 0;
+  }
   // Reports measure fonts and charts are scene items, which needs a widget
   // application (no window is shown).
   const bool report = !args.empty() && args[0] == "report";

@@ -113,7 +113,15 @@ int SampleCommand(const std::vector<std::string>& args) {
 }
 
 int GenerateCommand(const std::vector<std::string>& args) {
-  const auto o = Options(args, 2);
+  // "generate DIR N": N incomes and N expenses.
+  const bool count = args.size() > 2 && args[2].rfind("--", 0) != 0;
+  auto o = Options(args, count ? 3 : 2);
+  if (count) {
+    if (o.count("incomes") || o.count("expenses")) {
+      throw UsageError("generate takes a count N or --incomes and --expenses, not both");
+    }
+    o["incomes"] = o["expenses"] = args[2];
+  }
   for (const auto& [k, v] : o) {
     static const char* known[] = {"incomes", "expenses", "accounts", "folders", "years",
                                   "deleted", "seed",     "payments"};

@@ -42,6 +42,27 @@ class KprdataTest : public ::testing::Test {
   std::string Data(const std::string& sub = "data") const { return dir_.File(sub); }
 };
 
+TEST_F(KprdataTest, HelpPrintsTheUsageAndSucceeds) {
+  for (const char* ask : {"--help", "-h", "help"}) {
+    const Result r = Kprdata(ask);
+    EXPECT_EQ(r.status, 0) << ask;
+    EXPECT_NE(r.out.find("usage: kprdata create DIR"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(Kprdata("").status, 1);  // nothing asked: the usage, as a mistake
+}
+
+// "generate DIR N" makes N incomes and N expenses.
+TEST_F(KprdataTest, GenerateTakesACount) {
+  ASSERT_EQ(Kprdata("generate " + Data("a") + " 40 --seed 2").status, 0);
+  ASSERT_EQ(Kprdata("generate " + Data("b") + " --incomes 40 --expenses 40 --seed 2").status, 0);
+  EXPECT_EQ(testing::ReadFileBytes(Data("a") + "/INC5.dbf").size(),
+            testing::ReadFileBytes(Data("b") + "/INC5.dbf").size());
+  const Result both = Kprdata("generate " + Data("c") + " 40 --incomes 3");
+  EXPECT_EQ(both.status, 1);
+  EXPECT_NE(both.err.find("not both"), std::string::npos) << both.err;
+}
+
 TEST_F(KprdataTest, CreateMakesSixEmptyTablesAndRefusesToOverwrite) {
   Result r = Kprdata("create " + Data());
   ASSERT_EQ(r.status, 0) << r.err;
