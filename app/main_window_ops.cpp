@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/about_box.h"
@@ -38,6 +39,13 @@
 namespace kpr {
 
 void MainWindow::RunOperation(const std::function<void()>& fn) {
+  // The button that started the operation (by keyboard it has the focus;
+  // by mouse it is the sender) gets the focus back, so the keyboard can go
+  // on from there once the operation's windows are gone.
+  QPointer<QWidget> from = qobject_cast<QWidget*>(sender());
+  if (QWidget* focused = QApplication::focusWidget(); focused != nullptr && isAncestorOf(focused)) {
+    from = focused;
+  }
   {
     struct CloseAll {
       DataStore& store;
@@ -47,6 +55,11 @@ void MainWindow::RunOperation(const std::function<void()>& fn) {
   }
   // Any operation may have made, undone or ended an undoable change.
   RefreshUndoButton();
+  QWidget* focused = QApplication::focusWidget();
+  if (from != nullptr && from->isEnabled() && from->isVisible() &&
+      (focused == nullptr || focused == this || !isAncestorOf(focused))) {
+    from->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void MainWindow::SetDefaultReportRange() {
@@ -93,7 +106,14 @@ void MainWindow::RefillFolderBoxIfNeeded() {
     state_.DefaultFolder = FolderNumberOf(index);
     folder_box_->setCurrentIndex(index);
   });
-  setFocus();
+  // The main window takes the focus back as a window does: on the control
+  // that had it last (on the window itself, no control would have it).
+  QWidget* last = focusWidget();
+  if (last != nullptr && last != this && last->isVisible() && last->isEnabled()) {
+    last->setFocus();
+  } else {
+    setFocus();
+  }
 }
 
 int MainWindow::FolderNumberOf(int index) const {

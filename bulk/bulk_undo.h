@@ -13,7 +13,8 @@ namespace kpr {
 struct UndoableChange {
   QString name;        // "Rate change", "Payment import", "Archive", "De-archive"
   QDateTime when;      // when it finished
-  long records = 0;    // records the undo will put back
+  long records = 0;    // records the undo will put back: changed and added
+  long added = 0;      // of them, records the change added (the undo deletes them)
 };
 
 // The change that can be undone, if any.

@@ -3,7 +3,9 @@
 // change cut short is rolled back at start.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 
@@ -162,6 +164,28 @@ TEST_F(BulkButtonsTest, StartUpRollsBackABulkChangeCutShort) {
   EXPECT_FALSE(ui_.shown()[0].text.isEmpty());
   EXPECT_EQ(Amount(), Money::FromCents(6000));
   EXPECT_FALSE(Button("BtnUndo")->isEnabled()) << "a rolled-back change has no undo";
+}
+
+// After an operation's windows close, the button that started it has the
+// focus again, so the keyboard goes on from there.
+TEST_F(BulkButtonsTest, TheButtonThatStartedAnOperationGetsTheFocusBack) {
+  MainWindow& w = Start();
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QToolButton* button = Button("BtnRateChange");  // on the page shown first
+  ASSERT_TRUE(button->isVisible());
+  button->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(button->hasFocus());
+  ui_.OnModal([&](QDialog*) {
+    // As a modal window leaves it when it closes: nothing has the focus.
+    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+    return 0;
+  });
+  QTest::keyClick(button, Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_TRUE(button->hasFocus());
 }
 
 // A damaged journal does not keep the books shut: the start sets it aside,

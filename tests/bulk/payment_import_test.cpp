@@ -308,6 +308,12 @@ TEST_F(PaymentImportTest, UndoPutsBackTheRemovedAndDropsTheImported) {
   const std::vector<Rec> before = Read(true);
   PaymentImportResult r;
   ASSERT_TRUE(Import(&r).ok());
+  // The question counts what the undo writes, in the change's terms.
+  const auto last = LastBulkChange(*store_);
+  ASSERT_TRUE(last.has_value());
+  EXPECT_TRUE(UndoQuestion(*last).contains(
+      "1 record it changed is put back as it was before it, and the 1 record it added is deleted."))
+      << UndoQuestion(*last).toStdString();
   long restored = 0;
   ASSERT_TRUE(UndoLastBulkChange(*store_, &restored).ok());
   EXPECT_EQ(restored, 2);

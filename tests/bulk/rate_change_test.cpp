@@ -116,7 +116,8 @@ TEST_F(RateChangeTest, UndoGivesBackEveryAmountToTheCent) {
   ASSERT_TRUE(last.has_value());
   EXPECT_EQ(last->name, "Rate change");
   EXPECT_EQ(last->records, 20);
-  EXPECT_TRUE(UndoQuestion(*last).contains("20 records"));
+  EXPECT_TRUE(UndoQuestion(*last).contains("20 records it changed are put back as they were before it."));
+  EXPECT_FALSE(UndoQuestion(*last).contains("added"));
   long restored = 0;
   ASSERT_TRUE(UndoLastBulkChange(*store_, &restored).ok());
   EXPECT_EQ(restored, 20);
