@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -37,6 +38,10 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
   setPalette(pal);
 
   auto* menu = new QMenuBar(this);
+  menu->setObjectName("MainMenu1");
+  // Used by keyboard (Alt, or a menu's letter), the menu bar keeps the
+  // focus, and would keep Escape from closing the window.
+  menu->installEventFilter(this);
   menu->addAction("E&xit", this, &QDialog::accept)->setObjectName("mExit");
   menu->addAction("Print", this, &ReportViewer::PrintClicked)->setObjectName("mPrint");
   QMenu* export_menu = menu->addMenu("&Export");
@@ -214,6 +219,15 @@ void ReportViewer::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_End: scroll_->triggerAction(QAbstractSlider::SliderToMaximum); return;
     default: QDialog::keyPressEvent(event);
   }
+}
+
+bool ReportViewer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      QApplication::activePopupWidget() == nullptr) {
+    reject();  // no menu is open: Escape closes the window, as anywhere else in it
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void ReportViewer::PrintClicked() {

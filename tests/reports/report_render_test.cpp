@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QPrinter>
 #include <QProcess>
 #include <QScreen>
@@ -131,6 +134,34 @@ TEST_F(ReportRenderTest, ViewerScrollBarOnlyWhenLinesDoNotFit) {
       EXPECT_EQ(viewer.scroll_bar()->pageStep(), per_screen - 1);
     }
     viewer.close();
+  }
+}
+
+// Escape closes the viewer whenever no menu is open, also once its menu
+// bar has the focus (after Alt, a menu's letter, or printing from it).
+TEST_F(ReportRenderTest, EscapeClosesTheViewerAfterItsMenuWasUsed) {
+  const ReportDocument doc = Lines(40, 3);
+  for (bool menu_opened : {false, true}) {
+    ReportViewer viewer(doc, Font(10), nullptr, ui_);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    auto* bar = viewer.findChild<QMenuBar*>("MainMenu1");
+    ASSERT_NE(bar, nullptr);
+    bar->setFocus();
+    if (menu_opened) {
+      // A menu opened and closed again by keyboard: the bar keeps the focus.
+      QMenu* exports = viewer.findChild<QMenu*>("mExport");
+      ASSERT_NE(exports, nullptr);
+      exports->popup(QPoint(0, 0));
+      QApplication::processEvents();
+      ASSERT_TRUE(exports->isVisible());
+      QTest::keyClick(exports, Qt::Key_Escape);  // closes the menu only
+      QApplication::processEvents();
+      EXPECT_TRUE(viewer.isVisible());
+    }
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(viewer.isVisible()) << menu_opened;
   }
 }
 
