@@ -1,10 +1,16 @@
 #include "maint/data_file_copy.h"
 
+#include <QDateTime>
+#include <QStringList>
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "data/change_journal.h"
 #include "data/installed_tables.h"
 #include "data/table_file_check.h"
+#include "engine/dbf_table.h"
+#include "text/locale_formats.h"
 #include "maint/file_swap.h"
 #include "maint/volumes.h"
 
@@ -61,6 +67,62 @@ QString SavedList(const std::vector<MediumPart>& parts) {
   }
   return out.isEmpty() ? "\nNo table was saved; backup files already there were left as they were."
                        : out + "\nThis backup is not complete.";
+}
+
+// Records the header of a table file counts; -1 when it cannot be read.
+long RecordCount(FileSystem* fs, const std::string& path) {
+  std::unique_ptr<DbfTable> table;
+  if (!DbfTable::Open(fs, path, /*writable=*/false, &table).ok()) return -1;
+  return static_cast<long>(table->record_count());
+}
+
+QString Counted(long n) {
+  return n < 0 ? QString("unreadable") : n == 1 ? QString("1 record") : QString("%1 records").arg(n);
+}
+
+// The question before a restore: what replaces what, and how to take it back.
+QString RestoreQuestion(FileSystem* fs, const std::string& data, const std::string& from,
+                        const std::vector<std::string>& sources, const std::string& kept) {
+  int64_t newest = 0;
+  QString lines;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    int64_t ns = 0;
+    if (fs->ModTime(sources[i], &ns).ok()) newest = std::max(newest, ns);
+    const std::string t = CopiedTables()[i];
+    lines += "\n" + Q(t) + ": " + Counted(RecordCount(fs, sources[i])) + " in the backup, " +
+             Counted(RecordCount(fs, ResolvePath(fs, data, t + ".dbf"))) + " now";
+  }
+  const QDateTime made = QDateTime::fromMSecsSinceEpoch(newest / 1000000);
+  return "Replace the data files with the backup in " + Q(from) + ", made " +
+         LocaleFormats::DateToText(made.date()) + " at " + made.time().toString("HH:mm") + "?" +
+         lines + "\nThe data files now in use are kept in " + Q(kept) +
+         ": restoring from there takes this restore back.";
+}
+
+// The data tables as they are, kept as a backup in dest (made when
+// missing) before a restore replaces them: written whole under temporary
+// names and put in place together, as a backup is.
+Status KeepTables(FileSystem* fs, const std::string& data, const std::string& dest) {
+  if (!fs->Exists(dest)) KPR_RETURN_IF_ERROR(fs->CreateDir(dest));
+  KPR_RETURN_IF_ERROR(FinishReplace(fs, dest));
+  std::vector<Replacement> files;
+  Status s;
+  for (const char* t : CopiedTables()) {
+    const std::string src = ResolvePath(fs, data, std::string(t) + ".dbf");
+    const std::string temp = JoinPath(dest, std::string(t) + kBackupTemp);
+    s = CopyWholeFile(fs, src, temp);
+    if (s.ok()) s = CheckTableCopy(fs, temp, src);
+    if (!s.ok()) {
+      fs->Remove(temp);
+      break;
+    }
+    files.push_back({temp, ResolvePath(fs, dest, std::string(t) + ".bak")});
+  }
+  if (s.ok()) s = ReplaceFiles(fs, files);
+  if (!s.ok()) {
+    for (const Replacement& r : files) fs->Remove(r.fresh);
+  }
+  return s;
 }
 
 }  // namespace
@@ -137,6 +199,15 @@ bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hoo
   if (failure.ok()) failure = CommitPart(fs, &part, committed.empty(), committed);
   if (failure.ok()) {
     ui.ShowProgress(false, "");
+    committed.push_back(part);
+    QString where;
+    for (const MediumPart& p : committed) {
+      if (p.tables.empty()) continue;
+      QStringList names;
+      for (const auto& t : p.tables) names << Q(t) + ".bak";
+      where += "\n" + names.join(", ") + " written to " + Q(p.dir) + ".";
+    }
+    ui.Inform("Backup complete." + where);
     return true;
   }
   for (const Replacement& r : part.files) fs->Remove(r.fresh);
@@ -146,12 +217,14 @@ bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hoo
   return false;
 }
 
-bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks) {
+bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks, bool confirmed) {
   UiServices& ui = store.ui();
   FileSystem* fs = store.engine().fs();
   ui.ShowProgress(true, "Copying Data Files");
   ui.SetProgress(10);
   std::vector<Replacement> files;
+  std::vector<std::string> sources;
+  bool no_backup = false;
   std::string from = dir.toStdString();
   std::string ignored;
   // A bulk change cut short refers to the tables as they are now.
@@ -165,6 +238,9 @@ bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& ho
       if (!another) {
         ui.Inform("Unable to find " + Q(JoinPath(from, t + ".bak")) + "\r\nFunction Aborted");
         failure = Status::NotFound("Unable to find " + JoinPath(from, t + ".bak"));
+        no_backup = std::none_of(tables.begin(), tables.end(), [&](const char* other) {
+          return !FindBackupFile(fs, from, other).empty();
+        });
         break;
       }
       if (!ui.AskOkCancel("Insert another removable medium containing " + Q(t) + ".bak")) {
@@ -202,20 +278,39 @@ bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& ho
       break;
     }
     files.push_back({temp, target});
+    sources.push_back(src);
     ui.SetProgress(kProgressAfter[i]);
   }
+  const std::string kept = JoinPath(store.directory(), kKeptTablesDir);
+  if (failure.ok() && !confirmed &&
+      !ui.AskYesNo(RestoreQuestion(fs, store.directory(), from, sources, kept))) {
+    for (const Replacement& r : files) fs->Remove(r.fresh);
+    ui.ShowProgress(false, "");
+    return false;
+  }
+  // The tables replaced are kept, so a wrong restore can be taken back.
+  if (failure.ok()) failure = KeepTables(fs, store.directory(), kept);
   if (failure.ok()) {
     EndUndo(store);
     failure = ReplaceFiles(fs, files);
   }
   if (!failure.ok()) {
     for (const Replacement& r : files) fs->Remove(r.fresh);
-    ui.Inform("Restore Failed . . Check that your disk is not full.\n" + Q(failure.message()) +
-              "\nThe data files were not changed.");
+    ui.Inform(no_backup ? "Restore Failed . . There is no backup in " + Q(from) + " (no " +
+                              "ACC.bak, ACCI.bak, FOLDER.bak, EXP5.bak or INC5.bak).\nThe data "
+                              "files were not changed."
+                        : "Restore Failed . . Check that your disk is not full.\n" +
+                              Q(failure.message()) + "\nThe data files were not changed.");
   }
   ui.ShowProgress(false, "");
   // A failed restore changed no table, so its indexes still hold.
-  if (failure.ok()) store.RebuildIndexes(false);
+  if (failure.ok()) {
+    store.RebuildIndexes(false);
+    QStringList names;
+    for (const char* t : tables) names << Q(t) + ".dbf";
+    ui.Inform("Restored " + names.join(", ") + " from " + Q(from) + ".\nThe data files as they "
+              "were are kept in " + Q(kept) + ": restoring from there takes this restore back.");
+  }
   return failure.ok();
 }
 

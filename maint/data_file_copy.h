@@ -37,16 +37,26 @@ const std::vector<const char*>& CopiedTables();
 // Files". A full medium asks for another (OK, then the chooser), a
 // write-protected one asks for the protection to be taken off. On failure
 // says "Backup Failed . . Check that disk is not write protected" with the
-// reason and the tables that were saved. Hides the progress box at the end.
+// reason and the tables that were saved; on success what was written
+// where. Hides the progress box at the end.
 bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks);
+
+// Where a restore keeps the tables it replaces, in the data directory: a
+// backup like any other, so restoring from it takes the restore back.
+inline constexpr char kKeptTablesDir[] = "before-restore";
 
 // Copies the five .bak files of dir back over the tables. A .bak missing
 // from a removable medium asks for the medium holding it; elsewhere it is
-// "Unable to find <path>", "Function Aborted". On failure says "Restore
-// Failed . . Check that your disk is not full." with the reason and that
-// the data files were not changed. After a restore every index is rebuilt.
-// REQUIRES: no table open.
-bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks);
+// "Unable to find <path>", "Function Aborted". Once every .bak is checked
+// and copied, asks (unless confirmed) what will replace what: the backup's
+// date and each table's records in it and now. The tables replaced are
+// kept in kKeptTablesDir. On failure says "Restore Failed . . Check that
+// your disk is not full." with the reason (or that dir holds no backup)
+// and that the data files were not changed; on success what was restored
+// from where and where the old tables are. After a restore every index is
+// rebuilt. REQUIRES: no table open.
+bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks,
+                      bool confirmed = false);
 
 // The .bak file of table in dir: "<dir>/<table>.bak" in any case, else the
 // name of older backups, made by joining dir and the table with no

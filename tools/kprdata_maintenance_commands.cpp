@@ -13,7 +13,8 @@ namespace kpr::kprdata {
 
 // kprdata backup DIR DEST, restore DIR SRC, upgrade DIR OLDDIR: the File
 // Maintenance page's operations; no other medium can be asked for, and the
-// upgrade's warning is taken as answered by the command itself.
+// restore's question and the upgrade's warning are taken as answered by the
+// command itself.
 int MaintenanceCommand(DataStore& store, const std::vector<std::string>& args) {
   const std::string& cmd = args[0];
   if (args.size() != 3) throw BadInput(cmd + " needs DIR and one directory");
@@ -42,7 +43,7 @@ int MaintenanceCommand(DataStore& store, const std::vector<std::string>& args) {
   const QString dir = QString::fromStdString(other);
   bool done = false;
   if (cmd == "backup") done = BackupDataFiles(store, dir, MediaHooks{});
-  if (cmd == "restore") done = RestoreDataFiles(store, dir, MediaHooks{});
+  if (cmd == "restore") done = RestoreDataFiles(store, dir, MediaHooks{}, /*confirmed=*/true);
   if (cmd == "upgrade") done = ConvertOldData(store, dir, /*confirmed=*/true);
   return done ? 0 : 1;
 }

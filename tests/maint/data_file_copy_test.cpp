@@ -18,8 +18,9 @@ class DataFileCopyTest : public MaintFixture {
   bool Backup(const std::string& dest, MediaHooks hooks = {}) {
     return BackupDataFiles(*fstore_, QString::fromStdString(dest), hooks);
   }
+  // Confirmed, as kprdata's restore is; the question has a test of its own.
   bool Restore(const std::string& src, MediaHooks hooks = {}) {
-    return RestoreDataFiles(*fstore_, QString::fromStdString(src), hooks);
+    return RestoreDataFiles(*fstore_, QString::fromStdString(src), hooks, /*confirmed=*/true);
   }
   // The .bak files of a directory, by table; absent tables left out.
   static std::map<std::string, std::string> Baks(const std::string& dir) {
@@ -54,7 +55,9 @@ TEST_F(DataFileCopyTest, BackupThenRestoreGivesByteIdenticalTables) {
   const std::vector<QString> progress = {"show:Copying Data Files", "10", "30", "40", "50", "90",
                                          "100", "hide"};
   EXPECT_EQ(ui_.progress(), progress);
-  EXPECT_TRUE(ui_.texts().empty());
+  EXPECT_EQ(ui_.texts(), std::vector<QString>{"Backup complete.\nACC.bak, ACCI.bak, FOLDER.bak, "
+                                              "EXP5.bak, INC5.bak written to " +
+                                              QString::fromStdString(media_a_.path()) + "."});
 
   AddIncome(25, "after the backup");
   ASSERT_EQ(LiveIncomes(), 21);
@@ -97,7 +100,12 @@ TEST_F(DataFileCopyTest, BackupSpansTwoMediaAndRestoresFromThem) {
   ui_.Answer(true);
   ASSERT_TRUE(Backup(media_a_.path(), hooks));
   EXPECT_EQ(chosen, 1);
-  EXPECT_EQ(ui_.texts(), std::vector<QString>{"Disk Full. Insert another removable medium.\nEXP5.bak"});
+  ASSERT_EQ(ui_.texts().size(), 2u);
+  EXPECT_EQ(ui_.texts()[0], "Disk Full. Insert another removable medium.\nEXP5.bak");
+  EXPECT_EQ(ui_.texts()[1], "Backup complete.\nACC.bak, ACCI.bak, FOLDER.bak written to " +
+                                QString::fromStdString(media_a_.path()) +
+                                ".\nEXP5.bak, INC5.bak written to " +
+                                QString::fromStdString(media_b_.path()) + ".");
   const std::map<std::string, std::string> on_a = {
       {"ACC", before.at("ACC")}, {"ACCI", before.at("ACCI")}, {"FOLDER", before.at("FOLDER")}};
   const std::map<std::string, std::string> on_b = {{"EXP5", before.at("EXP5")},
@@ -112,7 +120,10 @@ TEST_F(DataFileCopyTest, BackupSpansTwoMediaAndRestoresFromThem) {
   hooks.choose_directory = [&](const QString&) { return QString::fromStdString(media_b_.path()); };
   ui_.Answer(true);
   ASSERT_TRUE(Restore(media_a_.path(), hooks));
-  EXPECT_EQ(ui_.texts(), std::vector<QString>{"Insert another removable medium containing EXP5.bak"});
+  ASSERT_EQ(ui_.texts().size(), 2u);
+  EXPECT_EQ(ui_.texts()[0], "Insert another removable medium containing EXP5.bak");
+  EXPECT_TRUE(ui_.texts()[1].startsWith("Restored ACC.dbf, ACCI.dbf, FOLDER.dbf, EXP5.dbf, INC5.dbf from " +
+                                        QString::fromStdString(media_b_.path())));
   EXPECT_EQ(Tables(), before);
 }
 
@@ -151,6 +162,53 @@ TEST_F(DataFileCopyTest, FailedBackupKeepsTheBackupAlreadyThere) {
     EXPECT_TRUE(Leftovers(media_a_.path()).empty());
     EXPECT_FALSE(ui_.progress_visible());
   }
+}
+
+// Before anything is replaced the restore says what replaces what and
+// asks; No changes nothing. Yes keeps the tables it replaces, and a
+// restore from where they are kept takes the restore back.
+TEST_F(DataFileCopyTest, RestoreAsksAndKeepsWhatItReplaces) {
+  const auto backed_up = Tables();
+  ASSERT_TRUE(Backup(media_a_.path()));
+  AddIncome(25, "after the backup");
+  const auto before = Tables();
+  ui_.Clear();
+  ui_.Answer(false);
+  EXPECT_FALSE(RestoreDataFiles(*fstore_, QString::fromStdString(media_a_.path()), {}));
+  ASSERT_EQ(ui_.texts().size(), 1u);
+  const QString question = ui_.texts()[0];
+  EXPECT_TRUE(question.startsWith("Replace the data files with the backup in " +
+                                  QString::fromStdString(media_a_.path()) + ", made "))
+      << question.toStdString();
+  EXPECT_TRUE(question.contains("\nINC5: 20 records in the backup, 21 records now")) << question.toStdString();
+  EXPECT_TRUE(question.contains("\nEXP5: 60 records in the backup, 60 records now"));
+  EXPECT_TRUE(question.contains("kept in " + QString::fromStdString(dir_.File("before-restore"))));
+  EXPECT_EQ(Tables(), before);
+  EXPECT_TRUE(Leftovers(dir_.path()).empty());
+
+  ui_.Clear();
+  ui_.Answer(true);
+  ASSERT_TRUE(RestoreDataFiles(*fstore_, QString::fromStdString(media_a_.path()), {}));
+  EXPECT_EQ(Tables(), backed_up);
+  EXPECT_EQ(LiveIncomes(), 20);
+  // Taken back from where the replaced tables were kept.
+  ui_.Clear();
+  ASSERT_TRUE(Restore(dir_.File("before-restore")));
+  EXPECT_EQ(Tables(), before);
+  EXPECT_EQ(LiveIncomes(), 21);
+}
+
+// A directory with no backup at all says so, not that the disk is full.
+TEST_F(DataFileCopyTest, RestoreFromADirectoryWithoutABackupSaysSo) {
+  const auto before = Tables();
+  ASSERT_FALSE(Restore(media_b_.path()));
+  ASSERT_EQ(ui_.texts().size(), 2u);
+  EXPECT_TRUE(ui_.texts()[0].startsWith("Unable to find "));
+  EXPECT_EQ(ui_.texts()[1], "Restore Failed . . There is no backup in " +
+                                QString::fromStdString(media_b_.path()) +
+                                " (no ACC.bak, ACCI.bak, FOLDER.bak, EXP5.bak or INC5.bak).\nThe "
+                                "data files were not changed.");
+  EXPECT_EQ(Tables(), before);
 }
 
 // A read of a table that ends early makes no short .bak: the backup
