@@ -186,9 +186,9 @@ QWidget* MainWindow::BuildReportPage() {
   grid->addWidget(prof, 0, 1);
   grid->addWidget(gl, 0, 2);
   grid->addWidget(inc, 0, 3);
-  connect(exp, &QToolButton::clicked, this, [this] { ShowReportMenu(expense_menu_); });
-  connect(inc, &QToolButton::clicked, this, [this] { ShowReportMenu(income_menu_); });
-  connect(prof, &QToolButton::clicked, this, [this] { ShowReportMenu(profit_menu_); });
+  connect(exp, &QToolButton::clicked, this, [this, exp] { ShowReportMenu(expense_menu_, exp); });
+  connect(inc, &QToolButton::clicked, this, [this, inc] { ShowReportMenu(income_menu_, inc); });
+  connect(prof, &QToolButton::clicked, this, [this, prof] { ShowReportMenu(profit_menu_, prof); });
   connect(gl, &QToolButton::clicked, this, &MainWindow::GeneralLedgerClicked);
 
   range_from_ = new QLineEdit(page);
@@ -251,8 +251,11 @@ void MainWindow::BuildMenus() {
   // The report menus pop up from their buttons; reports not built yet are
   // disabled.
   expense_menu_ = new QMenu(this);
+  expense_menu_->setObjectName("ExpenseReportMenu");
   income_menu_ = new QMenu(this);
+  income_menu_->setObjectName("IncomeReportMenu");
   profit_menu_ = new QMenu(this);
+  profit_menu_->setObjectName("ProfitReportMenu");
   expense_menu_->addAction("Expense &Summary", this, [this] { SummaryClicked(false); });
   expense_menu_->addAction("Expense &Detail", this, [this] { DetailClicked(false, false); });
   expense_menu_->addAction("&Account Detail", this, [this] { DetailClicked(false, true); });
@@ -301,7 +304,19 @@ void MainWindow::BuildBulkDialogs() {
   }
 }
 
-void MainWindow::ShowReportMenu(QMenu* menu) { menu->popup(QCursor::pos()); }
+void MainWindow::ShowReportMenu(QMenu* menu, QToolButton* button) {
+  // Clicked, the menu opens at the pointer; opened by keyboard (the pointer
+  // elsewhere, perhaps outside the window), below its button with its first
+  // item current, as a keyboard user looks for it.
+  if (button->underMouse()) {
+    menu->popup(QCursor::pos());
+    return;
+  }
+  const QList<QAction*> actions = menu->actions();
+  menu->popup(button->mapToGlobal(QPoint(0, button->height())),
+              actions.isEmpty() ? nullptr : actions.first());
+  if (!actions.isEmpty()) menu->setActiveAction(actions.first());
+}
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == folder_box_ && (event->type() == QEvent::KeyPress ||

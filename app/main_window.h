@@ -164,7 +164,7 @@ class MainWindow : public QMainWindow {
   QWidget* BuildMaintenancePage();
   QWidget* PageWithHelp(QWidget* content, const QString& topic, const QString& name);
   void BuildMenus();
-  void ShowReportMenu(QMenu* menu);
+  void ShowReportMenu(QMenu* menu, QToolButton* button);
   void BuildClassificationForms();
   void AccountsClicked(AccountKind kind);
   void BuildBulkDialogs();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -79,6 +80,28 @@ TEST_F(MainWindowTest, StartUpShowsTheCurrentMonthAsReportRange) {
     EXPECT_EQ(w.state().ReportThrough.time(), QTime(0, 0));
     window_.reset();
   }
+}
+
+// A report menu opened by keyboard opens below its button with its first
+// item current (the pointer may be anywhere, even outside the window).
+TEST_F(MainWindowTest, ReportMenuOpenedByKeyboardOpensBelowItsButton) {
+  MainWindow& w = Start();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(1);
+  QCursor::setPos(w.mapToGlobal(QPoint(w.width() + 200, w.height() + 200)));
+  auto* button = w.findChild<QToolButton*>("BtnExpRpt");
+  ASSERT_NE(button, nullptr);
+  auto* menu = w.findChild<QMenu*>("ExpenseReportMenu");
+  ASSERT_NE(menu, nullptr);
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Space);
+  QApplication::processEvents();
+  ASSERT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+  ASSERT_NE(menu->activeAction(), nullptr);
+  EXPECT_EQ(menu->activeAction(), menu->actions().first());
+  menu->hide();
 }
 
 TEST_F(MainWindowTest, CaptionCarriesTheBusinessName) {
