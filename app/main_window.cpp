@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QDir>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -96,6 +97,7 @@ MainWindow::MainWindow(DataStore& store, QWidget* parent)
   BuildClassificationForms();
   BuildBulkDialogs();
   drive_dir_ = new DriveDirChooser(store_.ui(), this);
+  drive_dir_->set_home(QDir(QString::fromStdString(store_.directory())).absolutePath());
   auto* help_key = new QShortcut(QKeySequence::HelpContents, this);
   connect(help_key, &QShortcut::activated, this, [this] {
     static const char* kTopics[] = {"500", "600", "300", "400"};

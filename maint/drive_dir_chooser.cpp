@@ -2,9 +2,12 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -43,9 +46,12 @@ DriveDirChooser::DriveDirChooser(UiServices& ui, QWidget* parent) : QDialog(pare
   files_ = new QListWidget(this);
   files_->setObjectName("FileListBox1");
   files_->setEnabled(false);
-  path_ = new QLabel(this);
-  path_->setObjectName("PathLabel");
-  path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  path_ = new QLineEdit(this);
+  path_->setObjectName("PathEdit");
+  path_->setAccessibleName("Directory path");
+  auto* make = new QPushButton("&Make Folder", this);
+  make->setObjectName("BtnMakeFolder");
+  make->setAutoDefault(false);
   ok_ = new QPushButton("OK", this);
   ok_->setObjectName("BtnOK");
   ok_->setDefault(true);
@@ -58,6 +64,11 @@ DriveDirChooser::DriveDirChooser(UiServices& ui, QWidget* parent) : QDialog(pare
   dir_label->setBuddy(dirs_);
   auto* file_label = new QLabel("Files:", this);
   file_label->setBuddy(files_);
+  auto* path_label = new QLabel("&Path:", this);
+  path_label->setBuddy(path_);
+  dirs_->setAccessibleName("Directories");
+  files_->setAccessibleName("Files");
+  drives_->setAccessibleName("Drive");
   auto* lists = new QHBoxLayout;
   auto* left = new QVBoxLayout;
   left->addWidget(dir_label);
@@ -75,22 +86,37 @@ DriveDirChooser::DriveDirChooser(UiServices& ui, QWidget* parent) : QDialog(pare
   layout->addWidget(drive_label);
   layout->addWidget(drives_);
   layout->addLayout(lists, 1);
-  layout->addWidget(path_);
+  auto* path_row = new QHBoxLayout;
+  path_row->addWidget(path_label);
+  path_row->addWidget(path_, 1);
+  path_row->addWidget(make);
+  layout->addLayout(path_row);
   layout->addLayout(buttons);
   setTabOrder(drives_, dirs_);
-  setTabOrder(dirs_, ok_);
+  setTabOrder(dirs_, path_);
+  setTabOrder(path_, make);
+  setTabOrder(make, ok_);
   setTabOrder(ok_, cancel);
+  // Enter in the path field selects what it names instead of closing.
+  path_->installEventFilter(this);
+  connect(make, &QPushButton::clicked, this, &DriveDirChooser::MakeFolderClicked);
   resize(620, 400);
 
   connect(drives_, QOverload<int>::of(&QComboBox::activated), this, &DriveDirChooser::VolumeChosen);
   connect(dirs_, &QTreeWidget::itemExpanded, this, &DriveDirChooser::Expand);
   connect(dirs_, &QTreeWidget::currentItemChanged, this, &DriveDirChooser::DirectoryChosen);
   connect(ok_, &QPushButton::clicked, this, [this] {
+    // A directory typed in the path field and not yet taken is taken now.
+    if (QDir::cleanPath(path_->text()) != current() && QDir(path_->text()).exists()) {
+      SelectDirectory(path_->text());
+    }
     chosen_ = current();
+    last_ = chosen_;
     accept();
   });
   connect(cancel, &QPushButton::clicked, this, [this] {
     chosen_.clear();
+    last_ = current();
     reject();
   });
   SetVolumes(MountedVolumes());
@@ -108,8 +134,48 @@ void DriveDirChooser::SetUp(const QString& caption, const QString& ok_caption, c
   setWindowTitle(caption);
   ok_->setText(ok_caption);
   chosen_.clear();
-  SetVolumes(MountedVolumes());
-  if (!start.isEmpty()) SelectDirectory(start);
+  SetVolumes(source_());
+  const QString open_on = !start.isEmpty() ? start : !last_.isEmpty() ? last_ : home_;
+  if (!open_on.isEmpty()) SelectDirectory(open_on);
+}
+
+bool DriveDirChooser::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == path_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      PathEntered();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void DriveDirChooser::PathEntered() {
+  const QString typed = path_->text().trimmed();
+  if (!QFileInfo(typed).isDir()) {
+    ui_.Inform("There is no directory " + typed + ".");
+    return;
+  }
+  SelectDirectory(typed);
+}
+
+void DriveDirChooser::MakeFolderClicked() {
+  const QString typed = QDir::cleanPath(path_->text().trimmed());
+  if (typed.isEmpty() || QFileInfo(typed).isDir()) {
+    ui_.Inform("Type the path of the new folder in the Path field first.");
+    return;
+  }
+  if (!QDir().mkpath(typed)) {
+    ui_.Inform("Unable to make the folder " + typed + ".");
+    return;
+  }
+  // The new folder's parent is read again, so the tree shows it.
+  SelectDirectory(QFileInfo(typed).absolutePath());
+  if (QTreeWidgetItem* parent = dirs_->currentItem()) {
+    parent->setData(0, kFilledRole, false);
+    Expand(parent);
+  }
+  SelectDirectory(typed);
 }
 
 QString DriveDirChooser::current() const {

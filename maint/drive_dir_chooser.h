@@ -7,12 +7,14 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 #include "maint/volumes.h"
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTreeWidget;
@@ -28,8 +30,17 @@ class DriveDirChooser : public QDialog {
   explicit DriveDirChooser(UiServices& ui, QWidget* parent = nullptr);
 
   // Before each show: the caption, the OK button's caption, and the
-  // directory to open on ("" keeps the last one).
+  // directory to open on ("" keeps the one selected when the chooser last
+  // closed; the first time, home).
   void SetUp(const QString& caption, const QString& ok_caption, const QString& start);
+  // Where the chooser opens the first time (the data directory, on its
+  // volume).
+  void set_home(const QString& dir) { home_ = dir; }
+  // The path field: a directory typed or pasted there is selected (Enter);
+  // MakeFolderClicked creates the one it names and selects it.
+  QLineEdit* path_field() const { return path_; }
+  void PathEntered();
+  void MakeFolderClicked();
   // The directory chosen with OK; "" after Cancel.
   const QString& chosen() const { return chosen_; }
   // The directory selected now.
@@ -38,6 +49,12 @@ class DriveDirChooser : public QDialog {
   void SelectDirectory(const QString& path);
   // Reads the volumes again (the system's, or the given ones).
   void SetVolumes(std::vector<Volume> volumes);
+  // Where SetUp reads the volumes from (the system's mounted ones unless a
+  // test says otherwise).
+  void set_volume_source(std::function<std::vector<Volume>()> source) { source_ = std::move(source); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void VolumeChosen(int index);
@@ -51,10 +68,13 @@ class DriveDirChooser : public QDialog {
   QComboBox* drives_;
   QTreeWidget* dirs_;
   QListWidget* files_;
-  QLabel* path_;
+  QLineEdit* path_;
   QPushButton* ok_;
   int shown_volume_ = -1;
   QString chosen_;
+  std::function<std::vector<Volume>()> source_ = MountedVolumes;
+  QString last_;  // selected when the chooser last closed
+  QString home_;
 };
 
 }  // namespace kpr
