@@ -103,6 +103,7 @@ void DefinitionForm::BtnDeleteClick() { Delete(); }
 void DefinitionForm::AllowChanges(bool allowed) {
   buttons_->save->setEnabled(allowed);
   buttons_->remove->setEnabled(allowed);
+  SetFieldsReadOnly(this, !allowed);
 }
 
 void DefinitionForm::RefocusNumber() {

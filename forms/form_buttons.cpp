@@ -1,9 +1,12 @@
 #include "forms/form_buttons.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
@@ -34,6 +37,14 @@ bool FormButtons::LeavingChecks(const QDialog* form, const QFocusEvent* event) c
   return event->reason() != Qt::ActiveWindowFocusReason &&
          event->reason() != Qt::PopupFocusReason && next != cancel && next != help &&
          next != nullptr && form->isAncestorOf(next);
+}
+
+void SetFieldsReadOnly(QDialog* form, bool read_only) {
+  for (QLineEdit* e : form->findChildren<QLineEdit*>()) {
+    // A choice box's own edit part takes no typing anyway.
+    if (qobject_cast<QComboBox*>(e->parentWidget()) == nullptr) e->setReadOnly(read_only);
+  }
+  for (QCheckBox* b : form->findChildren<QCheckBox*>()) b->setEnabled(!read_only);
 }
 
 }  // namespace kpr

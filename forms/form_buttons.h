@@ -28,4 +28,8 @@ struct FormButtons {
   QHBoxLayout* row;
 };
 
+// Read-only books: the fields of an edit form show the record but take no
+// typing (text fields read-only, check boxes off), as Save is off.
+void SetFieldsReadOnly(QDialog* form, bool read_only);
+
 }  // namespace kpr

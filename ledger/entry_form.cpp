@@ -138,6 +138,7 @@ void EntryForm::FormShow() {
   // Read-only books: the record shows, nothing can be saved or deleted.
   buttons_->save->setEnabled(!store_.read_only());
   buttons_->remove->setEnabled(!store_.read_only());
+  SetFieldsReadOnly(this, store_.read_only());
   const bool existing = selection_ != 0;
   if (existing) {
     GoToSelected();

@@ -5,10 +5,14 @@
 // Books that would need mending first are refused, naming the file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
 #include <sys/stat.h>
 
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <functional>
@@ -182,10 +186,15 @@ TEST_F(ReadOnlyTest, RecordListsShowRecordsButOfferNoChange) {
         pick->PickRow();  // the first record: its form opens
         return d->result();
       });
+      bool typing = false;
       ui_.OnModal([&](QDialog* d) {
         if (auto* entry = dynamic_cast<EntryForm*>(d)) entry->FormShow();
         if (auto* definition = dynamic_cast<DefinitionForm*>(d)) definition->FormShow();
         form = buttons(d);
+        // Read-only, the fields take no typing either.
+        for (QLineEdit* e : d->findChildren<QLineEdit*>()) {
+          if (qobject_cast<QComboBox*>(e->parentWidget()) == nullptr && !e->isReadOnly()) typing = true;
+        }
         d->reject();
         return d->result();
       });
@@ -197,6 +206,7 @@ TEST_F(ReadOnlyTest, RecordListsShowRecordsButOfferNoChange) {
       EXPECT_FALSE(ui_.modals_left());
       EXPECT_EQ(list, want_list);
       EXPECT_EQ(form, want_form);
+      EXPECT_EQ(typing, !read_only);
     }
   }
 }
