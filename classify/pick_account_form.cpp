@@ -8,7 +8,11 @@ namespace kpr {
 PickAccountForm::PickAccountForm(DataStore& store, int& selection, const AccountKind& account_kind,
                                  QWidget* parent)
     : PickListForm("TPickAcc", "Select Account", "550", QSize(379, 370), 337,
-                   {{"Number", 48}, {"Description", 240, true}, {"Deduct", 48}, {"RecNo", 80}},
+                   // Numbers right-aligned, so their digits line up.
+                   {{"Number", 48, false, nullptr, true},
+                    {"Description", 240, true},
+                    {"Deduct", 48},
+                    {"RecNo", 80}},
                    selection, parent),
       store_(store),
       account_kind_(account_kind) {}

@@ -25,7 +25,7 @@ class PickListForm : public QDialog {
     int width;                 // pixels; never narrower than the heading
     bool stretch = false;      // takes what the grid's width leaves
     const char* fit = nullptr;  // when set, never narrower than this text
-    bool amount = false;       // right-aligned, so that decimal points line up
+    bool amount = false;       // right-aligned, so that digits and decimal points line up
   };
   // object_name: "TPickFol" or "TPickAcc"; caption: the window title, also
   // the grid's accessible name; help_topic: what F1 asks for; grid_width:

@@ -96,6 +96,10 @@ TEST_F(PickListTest, ExpenseChartHeadsItsFlagColumnDeductAndShowsNo) {
   form.FormShow();
   EXPECT_EQ(Headings(form)[2], "Deduct");
   EXPECT_EQ(Rows(form), (std::vector<QStringList>{{"1", "Account 1", "No", "1"}}));
+  // Account numbers stand right-aligned, their digits in line.
+  const QAbstractItemModel* m = form.findChild<QTableView*>()->model();
+  EXPECT_EQ(m->data(m->index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+            Qt::AlignRight);
 }
 
 // Escape and the close box reject the dialog.
