@@ -80,8 +80,9 @@ SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidg
   grid->addWidget(page_button, 1, 0);
   grid->addWidget(page_line_, 1, 1);
   grid->addWidget(box, 2, 0, 1, 2);
-  grid->addWidget(help, 3, 1, Qt::AlignRight);
-  grid->setRowStretch(4, 1);
+  // At the foot of the page, where the other pages have theirs.
+  grid->setRowStretch(3, 1);
+  grid->addWidget(help, 4, 1, Qt::AlignRight | Qt::AlignBottom);
 
   connect(font_button_, &QPushButton::clicked, this, &SetupPage::FontClicked);
   connect(page_button, &QPushButton::clicked, this, &SetupPage::PageSetupClicked);

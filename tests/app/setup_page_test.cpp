@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +184,18 @@ TEST_F(SetupPageTest, LeavingAFieldWithTextThatIsNoNumberShowsOneErrorBox) {
   QApplication::processEvents();
   EXPECT_EQ(ui_.texts(), std::vector<QString>{"'' is not a valid integer value"});
   EXPECT_EQ(Stored().FyMonth, 4);
+}
+
+// The Help button stands at the foot of the page, as on the other pages.
+TEST_F(SetupPageTest, HelpButtonIsAtTheFootOfThePage) {
+  auto page = MakePage();
+  page->resize(700, 500);
+  page->show();
+  QApplication::processEvents();
+  auto* help = page->findChild<QPushButton*>("BtnHelpSetup");
+  ASSERT_NE(help, nullptr);
+  EXPECT_GT(help->geometry().bottom(), page->height() - 2 * help->height());
+  EXPECT_GT(help->geometry().right(), page->width() / 2);
 }
 
 // Closing the page's window moves the focus out of the field, but by then
