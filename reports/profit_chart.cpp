@@ -18,6 +18,9 @@ constexpr int kLabelPixels = 13;
 constexpr int kTitlePixels = 17;
 // Beyond this many periods the net line's points would crowd it.
 constexpr int kMostPoints = 26;
+// Beyond this many periods bars become hairlines and then a mass: the four
+// sums are drawn as lines instead.
+constexpr int kMostBarPeriods = 60;
 
 const QColor kOutline(0x30, 0x30, 0x30);
 const QColor kGrid(0xd0, 0xd0, 0xd0);
@@ -78,19 +81,38 @@ std::unique_ptr<QChart> MakeProfitChart(const ProfitPeriods& periods, const QFon
 
   const int n = static_cast<int>(periods.periods.size());
   Money low, high;
-  auto* bars = new QBarSeries;
-  for (int b = 0; b < kProfitBars; ++b) {
-    auto* set = new QBarSet(kProfitBarNames[b]);
-    set->setBrush(QColor(kProfitBarColours[b]));
-    set->setPen(QPen(kOutline, 1));
-    for (const ProfitPeriods::Period& p : periods.periods) {
-      const Money v = ProfitBarValues(p.sums)[b];
-      low = std::min(low, v), high = std::max(high, v);
-      set->append(v.ToDouble());
+  std::vector<QAbstractSeries*> sums;
+  if (n <= kMostBarPeriods) {
+    auto* bars = new QBarSeries;
+    for (int b = 0; b < kProfitBars; ++b) {
+      auto* set = new QBarSet(kProfitBarNames[b]);
+      set->setBrush(QColor(kProfitBarColours[b]));
+      set->setPen(QPen(kOutline, 1));
+      for (const ProfitPeriods::Period& p : periods.periods) {
+        const Money v = ProfitBarValues(p.sums)[b];
+        low = std::min(low, v), high = std::max(high, v);
+        set->append(v.ToDouble());
+      }
+      bars->append(set);
     }
-    bars->append(set);
+    bars->setBarWidth(0.8);
+    sums.push_back(bars);
+  } else {
+    for (int b = 0; b < kProfitBars; ++b) {
+      auto* sum = new QLineSeries;
+      sum->setName(kProfitBarNames[b]);
+      for (int i = 0; i < n; ++i) {
+        const Money v = ProfitBarValues(periods.periods[i].sums)[b];
+        low = std::min(low, v), high = std::max(high, v);
+        sum->append(i, v.ToDouble());
+      }
+      // The light colours get a darker outline's weight: the lines stay
+      // apart in grey print by lightness and by dash.
+      QPen pen(QColor(kProfitBarColours[b]), 1.5, b % 2 == 0 ? Qt::SolidLine : Qt::DashLine);
+      sum->setPen(pen);
+      sums.push_back(sum);
+    }
   }
-  bars->setBarWidth(0.8);
   auto* net = new QLineSeries;
   net->setName(kNetProfitName);
   for (int i = 0; i < n; ++i) {
@@ -103,16 +125,18 @@ std::unique_ptr<QChart> MakeProfitChart(const ProfitPeriods& periods, const QFon
   net->setPen(line);
   net->setPointsVisible(n <= kMostPoints);
   net->setMarkerSize(6);
-  chart->addSeries(bars);
+  for (QAbstractSeries* sum : sums) chart->addSeries(sum);
   chart->addSeries(net);
 
   // Period i's bars and point stand at x = i; its label, when it has one,
   // under them.
   auto* x = new QCategoryAxis;
   x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-  x->setRange(-0.5, n - 0.5);
-  x->setStartValue(-0.5);
   const int every = std::max(1, (n + kMostPeriodLabels - 1) / kMostPeriodLabels);
+  // A label is centred on its period: with labels spaced out, the last one
+  // gets half a spacing of room on its right, so it is never cut.
+  x->setRange(-0.5, n - 0.5 + (every > 1 ? every / 2.0 : 0.0));
+  x->setStartValue(-0.5);
   for (int i = 0; i < n; i += every) x->append(periods.periods[i].label, i);
   x->setLabelsFont(labels);
   x->setLabelsColor(Qt::black);
@@ -132,7 +156,8 @@ std::unique_ptr<QChart> MakeProfitChart(const ProfitPeriods& periods, const QFon
   y->setGridLinePen(QPen(kGrid, 1));
   y->setLinePen(QPen(kOutline, 1));
   chart->addAxis(y, Qt::AlignLeft);
-  for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{bars, net}) {
+  sums.push_back(net);
+  for (QAbstractSeries* s : sums) {
     s->attachAxis(x);
     s->attachAxis(y);
   }
@@ -141,7 +166,7 @@ std::unique_ptr<QChart> MakeProfitChart(const ProfitPeriods& periods, const QFon
     auto* zero = new QLineSeries;
     zero->setName("Zero");
     zero->append(-0.5, 0);
-    zero->append(n - 0.5, 0);
+    zero->append(x->max(), 0);
     zero->setPen(QPen(Qt::black, 1.5, Qt::DashLine));
     chart->addSeries(zero);
     zero->attachAxis(x);
@@ -150,8 +175,12 @@ std::unique_ptr<QChart> MakeProfitChart(const ProfitPeriods& periods, const QFon
   }
 
   chart->legend()->setAlignment(Qt::AlignBottom);
-  // The line's entry drawn as the line (a square would read as a fifth bar).
-  chart->legend()->markers(net).front()->setShape(QLegend::MarkerShapeFromSeries);
+  // A line's entry drawn as the line (a square would read as a fifth bar).
+  for (QAbstractSeries* s : sums) {
+    if (qobject_cast<QLineSeries*>(s) != nullptr) {
+      chart->legend()->markers(s).front()->setShape(QLegend::MarkerShapeFromSeries);
+    }
+  }
   chart->legend()->setFont(labels);
   chart->legend()->setLabelColor(Qt::black);
   chart->legend()->show();

@@ -1,6 +1,7 @@
 // The profit chart: for each period of a profit report, bars of taxable and
-// non-taxable income and of deductible and non-deductible expenses, and a
-// line of net profit through the periods; a legend, the periods' labels on
+// non-taxable income and of deductible and non-deductible expenses (lines
+// instead past 60 periods, where bars would be hairlines), and a line of
+// net profit through the periods; a legend, the periods' labels on
 // the category axis (every period's up to kMostPeriodLabels periods, then
 // every second, third ... period's), amounts in the report's amount format on the value
 // axis, and a zero line when an amount goes below zero.

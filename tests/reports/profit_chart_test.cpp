@@ -199,6 +199,33 @@ TEST_F(ProfitChartTest, SeriesAreTheReportLinesSums) {
   }
 }
 
+// Four years of weeks: past 60 periods the four sums are lines, not bars
+// too thin to see, and the last label has room to stand whole.
+TEST_F(ProfitChartTest, ManyPeriodsDrawTheSumsAsLinesAndLabelsWhole) {
+  AddEntries(true, {{3, 1, QDate(1999, 3, 10), 5000}, {7, 1, QDate(2001, 6, 11), 2000}});
+  AddEntries(false, {{4, 1, QDate(2000, 1, 6), 3000}, {8, 1, QDate(2002, 12, 19), 1250}});
+  ProfitPeriods periods;
+  const auto doc = Build(true, QDate(1999, 1, 1), QDate(2002, 12, 31), &periods);
+  const int n = static_cast<int>(periods.periods.size());
+  ASSERT_GT(n, 200);
+  const std::unique_ptr<QChart> chart = MakeProfitChart(periods, Font());
+  EXPECT_EQ(SeriesOf<QBarSeries>(*chart), nullptr);
+  for (int b = 0; b < kProfitBars; ++b) {
+    auto* sum = SeriesOf<QLineSeries>(*chart, kProfitBarNames[b]);
+    ASSERT_NE(sum, nullptr) << kProfitBarNames[b];
+    ASSERT_EQ(sum->count(), n);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(Money::FromDouble(sum->at(i).y()), ProfitBarValues(periods.periods[i].sums)[b]);
+    }
+  }
+  auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(x, nullptr);
+  const QStringList labels = x->categoriesLabels();
+  ASSERT_FALSE(labels.isEmpty());
+  const int every = (n + kMostPeriodLabels - 1) / kMostPeriodLabels;
+  EXPECT_GE(x->max() - x->endValue(labels.last()), every / 2.0);
+}
+
 TEST_F(ProfitChartTest, ValueAxisStepsAreRoundAndCoverZeroAndTheRange) {
   struct Case {
     qint64 low, high;               // cents
