@@ -73,6 +73,7 @@ MainWindow::MainWindow(DataStore& store, QWidget* parent)
 
   pages_ = new QTabWidget(central);
   pages_->setObjectName("PageControl1");
+  pages_->setAccessibleName("Pages");
   pages_->setAutoFillBackground(true);
   setup_ = new SetupPage(store_, state_, &printer_);
   pages_->addTab(PageWithHelp(BuildIncomeExpensePage(), "500", "IncomeExpensePage"),
@@ -157,6 +158,7 @@ QWidget* MainWindow::BuildIncomeExpensePage() {
         &MainWindow::RateChangeClicked, kWrites}});
   folder_box_ = new QComboBox(page);
   folder_box_->setObjectName("FolderCBox");
+  folder_box_->setAccessibleName("Default Folder");  // its name, not its value
   folder_box_->setToolTip("Change to limit view to a single folder");
   folder_box_->setMinimumWidth(260);
   folder_box_->installEventFilter(this);

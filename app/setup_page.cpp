@@ -30,12 +30,14 @@ SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidg
   font_button_->setToolTip("Change font used in reports.");
   font_line_ = new QLineEdit(this);
   font_line_->setObjectName("Edit1");
+  font_line_->setAccessibleName("Report font");
   font_line_->setReadOnly(true);
   auto* page_button = new QPushButton("Page Setup", this);
   page_button->setObjectName("BtnPSetup");
   page_button->setToolTip("Change page layout/printer.");
   page_line_ = new QLineEdit(this);
   page_line_->setObjectName("Edit2");
+  page_line_->setAccessibleName("Page setup");
   page_line_->setReadOnly(true);
 
   auto* box = new QGroupBox("  Fiscal Year Setup  ", this);

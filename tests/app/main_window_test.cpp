@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QDialog>
@@ -102,6 +103,35 @@ TEST_F(MainWindowTest, ReportMenuOpenedByKeyboardOpensBelowItsButton) {
   ASSERT_NE(menu->activeAction(), nullptr);
   EXPECT_EQ(menu->activeAction(), menu->actions().first());
   menu->hide();
+}
+
+// What a screen reader is told: every control the keyboard can reach on
+// the main window has a name of its own (not its value).
+TEST_F(MainWindowTest, EveryFocusableControlHasAnAccessibleName) {
+  MainWindow& w = Start();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  auto* pages = w.findChild<QTabWidget*>("PageControl1");
+  QStringList unnamed;
+  for (int page = 0; page < pages->count(); ++page) {
+    pages->setCurrentIndex(page);
+    QApplication::processEvents();
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+      if (c->focusPolicy() == Qt::NoFocus || !c->isVisible() || !c->isEnabled()) continue;
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+      if (a == nullptr || a->text(QAccessible::Name).trimmed().isEmpty()) {
+        unnamed << c->metaObject()->className() + QString(" ") + c->objectName();
+      }
+    }
+  }
+  unnamed.removeDuplicates();
+  EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(", ").toStdString();
+  auto* folder_box = w.findChild<QComboBox*>("FolderCBox");
+  ASSERT_NE(folder_box, nullptr);
+  // Its name, and its label linked to it (on Linux a choice box's own name
+  // is its value; a screen reader reads the label through the link).
+  EXPECT_EQ(folder_box->accessibleName(), "Default Folder");
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(folder_box)->relations(QAccessible::Label).isEmpty());
 }
 
 TEST_F(MainWindowTest, CaptionCarriesTheBusinessName) {
