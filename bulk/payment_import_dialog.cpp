@@ -56,6 +56,7 @@ PaymentImportDialog::PaymentImportDialog(DataStore& store, QWidget* parent)
   path_edit_ = new QLineEdit(this);
   path_edit_->setObjectName("Edit1");
   path_edit_->setEnabled(false);
+  path_edit_->setAccessibleName("Payment file");
   // An empty box would not say what is missing.
   path_edit_->setPlaceholderText("No payment file (pmt.dbf) chosen yet");
   path_edit_->setMinimumWidth(path_edit_->fontMetrics().horizontalAdvance(QString(40, 'n')));
@@ -94,7 +95,11 @@ void PaymentImportDialog::FormShow() {
 }
 
 void PaymentImportDialog::ShowPath() {
-  path_edit_->setText(QDir::toNativeSeparators(QString::fromStdString(path_)));
+  const QString shown = QDir::toNativeSeparators(QString::fromStdString(path_));
+  path_edit_->setText(shown);
+  // Read out with the field: the file it shows, or that there is none.
+  path_edit_->setAccessibleDescription(shown.isEmpty() ? path_edit_->placeholderText()
+                                                       : "The payment file " + shown);
 }
 
 void PaymentImportDialog::BtnBrowseClick() {

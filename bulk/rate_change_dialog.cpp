@@ -63,6 +63,8 @@ RateChangeDialog::RateChangeDialog(DataStore& store, QWidget* parent)
     : BulkDialog(store, "TRateChange", QSize(435, 338), "540", "BtnApply", "Apply", parent) {
   setWindowTitle("Rate Change");
   account_ = MakeChoiceBox("ComboBox1", /*editable=*/true);
+  account_->setAccessibleName("Account");
+  if (account_->lineEdit() != nullptr) account_->lineEdit()->setAccessibleName("Account");
   auto rate_edit = [this](const char* name) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);

@@ -100,6 +100,13 @@ void EntryForm::FinishLayout(const char* folder_label) {
   folder_ = ChoiceBox(this, "ComboBox2");
   account_->lineEdit()->installEventFilter(this);
   folder_->lineEdit()->installEventFilter(this);
+  // Named for what they choose, their edit parts too (a screen reader
+  // meets both).
+  for (QComboBox* box : {account_, folder_}) {
+    const QString name = box == account_ ? "Account" : QString(folder_label).remove(':');
+    box->setAccessibleName(name);
+    box->lineEdit()->setAccessibleName(name);
+  }
   AddField("Account:", account_);
   AddField(folder_label, folder_);
   // Made after the fields, so that the focus passes the fields first.

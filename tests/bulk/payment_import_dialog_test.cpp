@@ -76,6 +76,10 @@ TEST_F(PaymentImportDialogTest, ShowsTheListsThePaymentFileAndTheFiscalYearToDat
   EXPECT_EQ(dialog.payment_file(), Path("pmt.dbf"));
   EXPECT_EQ(dialog.path_edit()->text(), QString::fromStdString(Path("pmt.dbf")));
   EXPECT_FALSE(dialog.path_edit()->isEnabled());
+  // Read out with its name, the field says the file it shows.
+  EXPECT_EQ(dialog.path_edit()->accessibleName(), "Payment file");
+  EXPECT_EQ(dialog.path_edit()->accessibleDescription(),
+            "The payment file " + QString::fromStdString(Path("pmt.dbf")));
   EXPECT_EQ(dialog.account_box()->count(), 3);
   EXPECT_EQ(dialog.account_box()->currentText().left(7), "   1 - ");
   EXPECT_EQ(dialog.folder_box()->count(), 2);

@@ -2,6 +2,8 @@
 // read by assistive tools: the focus order of every form, F1 against the
 // help button, label buddies, the grids' names, and amounts right-aligned
 // in the lists so that their decimal points line up.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTableView>
 #include <QToolButton>
 #include <functional>
@@ -149,7 +151,15 @@ TEST_F(LedgerAccessTest, LabelsNameTheirFieldsAndGridsTheirLists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int selection = 0;
-    EXPECT_EQ(LabelBuddies(c.make(*store_, selection).get()), c.buddies);
+    const std::unique_ptr<QDialog> form = c.make(*store_, selection);
+    EXPECT_EQ(LabelBuddies(form.get()), c.buddies);
+    // The choice boxes and their edit parts are named for what they choose.
+    for (const auto& [box, name] : {std::pair{"ComboBox1", "Account"}, {"ComboBox2", "Folder"}}) {
+      auto* b = form->findChild<QComboBox*>(box);
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->accessibleName(), name);
+      EXPECT_EQ(b->lineEdit()->accessibleName(), name);
+    }
   }
   for (const auto& [make, caption] : {std::pair{kIncomeList, "Select Item"},
                                       std::pair{kExpenseList, "Select Expense"}}) {
