@@ -67,4 +67,28 @@ void DialogUiServices::SetUpPage(QPrinter* printer) {
   dialog.exec();
 }
 
+void DialogUiServices::BeginWork(const QString& caption) {
+  // Over the window in front (a report's viewer), which a progress box in
+  // the main window would sit behind.
+  QWidget* over = QApplication::activeModalWidget();
+  if (over == nullptr) over = parent_.data();
+  work_ = std::make_unique<QProgressDialog>(caption, "Cancel", 0, 100, over);
+  work_->setWindowTitle(QApplication::applicationName());
+  work_->setWindowModality(Qt::WindowModal);
+  work_->setMinimumDuration(0);
+  work_->setAutoClose(false);
+  work_->setValue(0);
+  QApplication::processEvents();
+}
+
+bool DialogUiServices::StepWork(int position) {
+  if (!work_) return true;
+  work_->setValue(position);
+  // The Cancel button and Escape are heard between the steps.
+  QApplication::processEvents();
+  return !work_->wasCanceled();
+}
+
+void DialogUiServices::EndWork() { work_.reset(); }
+
 }  // namespace kpr

@@ -1,10 +1,13 @@
 // UiServices with the real dialogs: message boxes, file and directory
-// dialogs, and the main window's progress box.
+// dialogs, the main window's progress box, and a progress dialog with
+// Cancel for work that may be stopped.
 #pragma once
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QWidget>
+#include <memory>
 
 #include "app/progress_box.h"
 #include "data/ui_services.h"
@@ -31,10 +34,14 @@ class DialogUiServices final : public UiServices {
   int RunModal(QDialog* form) override;
   bool ChooseFont(QFont* font, const QString& caption) override;
   void SetUpPage(QPrinter* printer) override;
+  void BeginWork(const QString& caption) override;
+  bool StepWork(int position) override;
+  void EndWork() override;
 
  private:
   QPointer<QWidget> parent_;
   QPointer<ProgressBox> progress_;
+  std::unique_ptr<QProgressDialog> work_;
 };
 
 }  // namespace kpr

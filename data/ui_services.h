@@ -43,6 +43,15 @@ class UiServices {
   // The page setup dialog for printer, which it changes when accepted.
   virtual void SetUpPage(QPrinter* printer) = 0;
 
+  // Work that may be stopped part-way (printing a long report): its
+  // progress with a Cancel, over whatever window is in front. StepWork
+  // moves it to position (0..100) and says whether to go on: false once
+  // the user asked to stop. Without a window to show it in, the work runs
+  // to its end.
+  virtual void BeginWork(const QString& caption) {}
+  virtual bool StepWork(int position) { return true; }
+  virtual void EndWork() {}
+
   void Inform(const QString& text) { Message(Kind::kInformation, Buttons::kOk, text); }
   void Warn(const QString& text) { Message(Kind::kWarning, Buttons::kOk, text); }
   bool AskOkCancel(const QString& text, Kind kind = Kind::kInformation) {

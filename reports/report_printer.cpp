@@ -35,7 +35,7 @@ int LinesPerPage(const QPrinter* printer, const QFont& font) {
 }
 
 int PrintReport(const ReportDocument& doc, const QFont& font, QPrinter* printer,
-                const ChartMaker& chart) {
+                const ChartMaker& chart, const std::function<bool(int)>& go_on) {
   const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
   const QFont f = ShrunkFont(font, printer, doc.ReportWidth(), page.width(), 1,
                              doc.LinesPerPage() + kSpareLines, page.height());
@@ -46,12 +46,23 @@ int PrintReport(const ReportDocument& doc, const QFont& font, QPrinter* printer,
   p.setBrush(Qt::NoBrush);
   int pages = 1;
   int y = top;
-  for (int line = 0; line <= doc.LastLine(); ++line) {
+  bool stopped = false;
+  for (int line = 0; line <= doc.LastLine() && !stopped; ++line) {
     y = PaintReportLine(p, doc, line, f, m, y, page.width(), [&](int) {
+      // Between pages the user may stop it.
+      if (go_on && !go_on(static_cast<int>(int64_t{line} * 100 / std::max(1, doc.LastLine())))) {
+        stopped = true;
+        return y;
+      }
       printer->newPage();
       ++pages;
       return top - m.line_height;
     });
+  }
+  if (stopped) {
+    printer->abort();
+    p.end();
+    return 0;
   }
   // The chart is wider than high: its page is turned to landscape, and the
   // printer's layout is put back for the next print.
@@ -69,20 +80,39 @@ int PrintReport(const ReportDocument& doc, const QFont& font, QPrinter* printer,
 }
 
 bool PrintReportToPdf(const ReportDocument& doc, const QFont& font, const QPrinter* layout_from,
-                      const QString& path, const ChartMaker& chart) {
+                      const QString& path, const ChartMaker& chart,
+                      const std::function<bool(int)>& go_on) {
   QPrinter pdf(QPrinter::HighResolution);
   pdf.setOutputFormat(QPrinter::PdfFormat);
   pdf.setOutputFileName(path);
   if (layout_from != nullptr) pdf.setPageLayout(layout_from->pageLayout());
   pdf.setCreator(kProgramName);
   pdf.setDocName("Report");
-  return PrintReport(doc, font, &pdf, chart) > 0 && QFileInfo(path).size() > 0;
+  const int pages = PrintReport(doc, font, &pdf, chart, go_on);
+  if (pages == 0) QFile::remove(path);  // stopped: no part of a report is left
+  return pages > 0 && QFileInfo(path).size() > 0;
 }
 
 bool PrintReportDocument(const ReportDocument& doc, const QFont& font, QPrinter* printer,
                          UiServices& ui, const ChartMaker& chart) {
+  // The pages are drawn with their progress shown and a Cancel.
+  struct Work {
+    UiServices& ui;
+    explicit Work(UiServices& u) : ui(u) { ui.BeginWork("Printing Report"); }
+    ~Work() { ui.EndWork(); }
+  };
+  const auto go_on = [&ui](int position) { return ui.StepWork(position); };
   if (HasPrinter(printer)) {
-    if (PrintReport(doc, font, printer, chart) > 0) return true;
+    int pages = 0;
+    {
+      Work work(ui);
+      pages = PrintReport(doc, font, printer, chart, go_on);
+    }
+    if (pages > 0) return true;
+    if (pages == 0) {
+      ui.Inform("Printing was cancelled.");
+      return false;
+    }
     ui.Message(UiServices::Kind::kError, UiServices::Buttons::kOk,
                "Unable to print to " + printer->printerName());
     return false;
@@ -93,7 +123,20 @@ bool PrintReportDocument(const ReportDocument& doc, const QFont& font, QPrinter*
   QDir::setCurrent(current);
   if (path.isEmpty()) return false;
   if (QFileInfo(path).suffix().isEmpty()) path += ".pdf";
-  if (!PrintReportToPdf(doc, font, printer, path, chart)) {
+  bool cancelled = false;
+  bool printed = false;
+  {
+    Work work(ui);
+    printed = PrintReportToPdf(doc, font, printer, path, chart, [&](int position) {
+      cancelled = !go_on(position);
+      return !cancelled;
+    });
+  }
+  if (cancelled) {
+    ui.Inform("Printing was cancelled: no PDF file was written.");
+    return false;
+  }
+  if (!printed) {
     ui.Inform("Unable to save to: " + path);
     return false;
   }

@@ -5,6 +5,8 @@
 // chart prints it on a landscape page of its own after the report's pages.
 #pragma once
 
+#include <functional>
+
 #include <QFont>
 #include <QString>
 
@@ -24,19 +26,25 @@ bool HasPrinter(const QPrinter* printer);
 int LinesPerPage(const QPrinter* printer, const QFont& font);
 
 // Paints the document on `printer` (a printer or a PDF file already set on
-// it), then the chart when there is one. Returns the number of pages, or -1
+// it), then the chart when there is one. Before each new page go_on (when
+// given) is asked with the share of lines done (0..100); false stops and
+// aborts the print. Returns the number of pages, 0 when stopped, or -1
 // when the device could not start.
 int PrintReport(const ReportDocument& doc, const QFont& font, QPrinter* printer,
-                const ChartMaker& chart = {});
+                const ChartMaker& chart = {}, const std::function<bool(int)>& go_on = {});
 
 // Writes the pages to a PDF file with the page layout of `layout_from` (or
-// the default page when null). False when the file could not be written.
+// the default page when null). False when the file could not be written or
+// go_on stopped it (then no file is left).
 bool PrintReportToPdf(const ReportDocument& doc, const QFont& font, const QPrinter* layout_from,
-                      const QString& path, const ChartMaker& chart = {});
+                      const QString& path, const ChartMaker& chart = {},
+                      const std::function<bool(int)>& go_on = {});
 
 // The viewer's Print: to the printer when there is one; otherwise says so,
-// asks for a PDF file name and writes the pages there. "Unable to save to: "
-// + the name when that fails. True when pages were printed or written.
+// asks for a PDF file name and writes the pages there. The pages are drawn
+// with the work's progress and a Cancel ("Printing Report"); cancelled, it
+// says so and leaves no file. "Unable to save to: " + the name when that
+// fails. True when pages were printed or written.
 bool PrintReportDocument(const ReportDocument& doc, const QFont& font, QPrinter* printer,
                          UiServices& ui, const ChartMaker& chart = {});
 

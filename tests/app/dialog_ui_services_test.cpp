@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace kpr {
 namespace {
@@ -35,6 +36,23 @@ TEST(DialogUiServicesTest, MessageBoxIconAndButtons) {
     EXPECT_EQ(box.standardButtons(), c.standard);
     EXPECT_EQ(box.text(), "Add another income record?");
   }
+}
+
+// Work that may be stopped shows a progress dialog with Cancel; once Cancel
+// is pressed the next step says stop, and the dialog goes with EndWork.
+TEST(DialogUiServicesTest, WorkShowsItsProgressAndHearsCancel) {
+  QWidget window;
+  DialogUiServices ui(&window, nullptr);
+  ui.BeginWork("Printing Report");
+  auto* dialog = window.findChild<QProgressDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->labelText(), "Printing Report");
+  EXPECT_TRUE(ui.StepWork(10));
+  EXPECT_EQ(dialog->value(), 10);
+  dialog->cancel();
+  EXPECT_FALSE(ui.StepWork(20));
+  ui.EndWork();
+  EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr);
 }
 
 }  // namespace

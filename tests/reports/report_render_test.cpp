@@ -107,6 +107,31 @@ TEST_F(ReportRenderTest, PrintWithoutPrinterAsksForAPdfFile) {
   EXPECT_EQ(ui_.texts().back(), "Unable to save to: " + QString::fromStdString(Path("no/such/dir/x.pdf")));
 }
 
+// A long report is printed with its progress shown, page by page, and a
+// Cancel that stops it: no part of a PDF file is left, and it says so.
+TEST_F(ReportRenderTest, PrintingShowsItsProgressAndCancelStopsIt) {
+  const ReportDocument doc = Lines(40, 600);  // twelve pages
+  QPrinter pdf_printer(QPrinter::HighResolution);
+  pdf_printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = QString::fromStdString(Path("long.pdf"));
+  ui_.AnswerFile(pdf);
+  ASSERT_TRUE(PrintReportDocument(doc, Font(10), &pdf_printer, ui_));
+  const std::vector<QString> work = ui_.work();
+  ASSERT_GE(work.size(), 12u);
+  EXPECT_EQ(work.front(), "begin:Printing Report");
+  EXPECT_EQ(work.back(), "end");
+  for (size_t i = 2; i + 1 < work.size(); ++i) EXPECT_GE(work[i].toInt(), work[i - 1].toInt());
+  ASSERT_TRUE(QFile::remove(pdf));
+
+  ui_.Clear();
+  ui_.AnswerFile(pdf);
+  ui_.CancelWorkAfter(3);
+  EXPECT_FALSE(PrintReportDocument(doc, Font(10), &pdf_printer, ui_));
+  EXPECT_FALSE(QFile::exists(pdf));
+  EXPECT_EQ(ui_.texts().back(), "Printing was cancelled: no PDF file was written.");
+  EXPECT_EQ(ui_.work().back(), "end");
+}
+
 TEST_F(ReportRenderTest, ViewerScrollBarOnlyWhenLinesDoNotFit) {
   // Lines per screen from a first document, then documents around it.
   const ReportDocument probe = Lines(40, 1);

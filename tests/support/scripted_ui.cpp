@@ -52,6 +52,7 @@ std::vector<QString> ScriptedUi::texts() const {
 void ScriptedUi::Clear() {
   shown_.clear();
   progress_.clear();
+  work_.clear();
 }
 
 }  // namespace kpr::testing

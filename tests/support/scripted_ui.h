@@ -44,6 +44,16 @@ class ScriptedUi final : public UiServices {
     return choose_font_ ? choose_font_(font) : false;
   }
   void SetUpPage(QPrinter*) override { ++page_setups_; }
+  // Work that may be stopped: every step's position goes to work(); the
+  // step after `steps` more (CancelWorkAfter) answers stop.
+  void BeginWork(const QString& caption) override { work_.push_back("begin:" + caption); }
+  bool StepWork(int position) override {
+    work_.push_back(QString::number(position));
+    return cancel_after_ < 0 || cancel_after_-- > 0;
+  }
+  void EndWork() override { work_.push_back("end"); }
+  void CancelWorkAfter(int steps) { cancel_after_ = steps; }
+  const std::vector<QString>& work() const { return work_; }
 
   const std::vector<Shown>& shown() const { return shown_; }
   // Texts of the messages shown, in order.
@@ -62,6 +72,8 @@ class ScriptedUi final : public UiServices {
   bool progress_visible_ = false;
   std::function<bool(QFont*)> choose_font_;
   int page_setups_ = 0;
+  std::vector<QString> work_;
+  int cancel_after_ = -1;
 };
 
 }  // namespace kpr::testing
