@@ -217,9 +217,10 @@ Status RecoverUnfinishedChange(DataStore& store, std::string* what) {
   what->clear();
   FileSystem* fs = store.engine().fs();
   const std::string path = JournalPath(store);
-  if (fs->Kind(path) == FileSystem::EntryKind::kNone) return Status::OK();
+  const FileSystem::EntryKind kind = fs->Kind(path);
+  if (kind == FileSystem::EntryKind::kNone) return Status::OK();
   Contents c;
-  Status s = fs->Kind(path) == FileSystem::EntryKind::kRegular
+  Status s = kind == FileSystem::EntryKind::kRegular
                  ? ReadContents(fs, path, /*whole=*/false, &c)
                  : Status::Corruption(path + ": not a plain file");
   if (s.IsNotFound()) return Status::OK();

@@ -265,11 +265,7 @@ Status SetAsideDamagedJournal(DataStore& store, const Status& why, std::string* 
                            : left + "\nCheck these records against a backup or by hand.";
   }
 
-  std::string aside;
-  for (int n = 1; n < 1000 && aside.empty(); ++n) {
-    const std::string candidate = path + ".damaged-" + std::to_string(n);
-    if (fs->Kind(candidate) == FileSystem::EntryKind::kNone) aside = candidate;
-  }
+  const std::string aside = DamagedAsideName(fs, path);
   if (aside.empty()) return why;
   KPR_RETURN_IF_ERROR(fs->Rename(path, aside));
   MoveGeneration();

@@ -93,13 +93,7 @@ Status ScanPayments(FileSystem* fs, const std::string& path,
                               std::to_string(table->records_in_file()) +
                               " (the file is damaged or still being written)");
   }
-  uint32_t need = 1;
-  for (const DbfField& f : table->fields()) need += f.width;
-  if (need != table->record_length()) {
-    return Status::Corruption(path + ": damaged table header (record length " +
-                              std::to_string(table->record_length()) + " but its fields need " +
-                              std::to_string(need) + ")");
-  }
+  KPR_RETURN_IF_ERROR(table->CheckRecordLength());
   const std::vector<DbfField>& fields = table->fields();
   auto find = [&](const char* name) -> const DbfField* {
     for (const auto& f : fields) {

@@ -48,13 +48,7 @@ Status CheckTableFile(FileSystem* fs, const std::string& path, const TableLayout
   if (!table->warning().empty() && !table->uncounted_record()) {
     return Status::Corruption(table->warning());
   }
-  uint32_t need = 1;
-  for (const DbfField& f : table->fields()) need += f.width;
-  if (need != table->record_length()) {
-    return Status::Corruption(path + ": damaged table header (record length " +
-                              std::to_string(table->record_length()) + " but its fields need " +
-                              std::to_string(need) + ")");
-  }
+  KPR_RETURN_IF_ERROR(table->CheckRecordLength());
   std::vector<std::pair<const DbfField*, const char*>> checked;  // with the layout's name
   for (const DbfField& want : layout.fields) {
     const DbfField* have = Named(table->fields(), want.name);

@@ -143,6 +143,15 @@ Status DbfTable::Recount(FileSystem* fs, const std::string& path, std::string* d
   return Status::OK();
 }
 
+Status DbfTable::CheckRecordLength() const {
+  uint32_t need = 1;
+  for (const DbfField& f : header_.fields) need += f.width;
+  if (need == header_.record_length) return Status::OK();
+  return Status::Corruption(path() + ": damaged table header (record length " +
+                            std::to_string(header_.record_length) + " but its fields need " +
+                            std::to_string(need) + ")");
+}
+
 Status DbfTable::Read(uint32_t recno, char* dst) {
   if (recno < 1 || recno > header_.record_count) {
     return Status::InvalidArgument(path() + ": no record " + std::to_string(recno));

@@ -63,6 +63,10 @@ class DbfTable {
   uint64_t records_in_file() const { return records_in_file_; }
   // The record count the header holds, whatever was made of it.
   uint32_t stored_count() const { return stored_count_.value_or(header_.record_count); }
+  // OK when the record length is what the fields need (their widths and
+  // the deletion mark); else Corruption naming the file and both lengths.
+  // Another program's file that disagrees is not read as laid out.
+  Status CheckRecordLength() const;
   // Why the table must not be written; empty when it may.
   const std::string& damage() const { return damage_; }
 

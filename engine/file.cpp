@@ -63,6 +63,14 @@ Status FileSystem::CheckWritable(const std::string& dir) {
   return s;
 }
 
+std::string DamagedAsideName(FileSystem* fs, const std::string& path) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string candidate = path + ".damaged-" + std::to_string(n);
+    if (fs->Kind(candidate) == FileSystem::EntryKind::kNone) return candidate;
+  }
+  return "";
+}
+
 bool ReadOnlyFailure(const Status& s) {
   return s.sys_error() == EROFS || s.sys_error() == EACCES || s.sys_error() == EPERM;
 }

@@ -120,6 +120,11 @@ std::string ResolvePath(FileSystem* fs, const std::string& dir, const std::strin
 // new. A directory in the way is an error naming the path.
 Status CreateTempFile(FileSystem* fs, const std::string& path, std::unique_ptr<File>* file);
 
+// The first of path + ".damaged-1", "-2", ... that names nothing (not even
+// a link): where a damaged file is set aside for inspection. "" when the
+// first thousand are taken.
+std::string DamagedAsideName(FileSystem* fs, const std::string& path);
+
 // True when a failure says that the medium or the directory may not be
 // written at all (EROFS, EACCES, EPERM), as against a full disk or a
 // failing device.

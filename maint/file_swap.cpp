@@ -191,11 +191,7 @@ Status FinishReplace(FileSystem* fs, const std::string& dir, bool* finished) {
 Status SetAsideReplaceList(FileSystem* fs, const std::string& dir, const Status& why,
                            std::string* what) {
   const std::string list = JoinPath(dir, kReplaceListName);
-  std::string aside;
-  for (int n = 1; n < 1000 && aside.empty(); ++n) {
-    const std::string candidate = list + ".damaged-" + std::to_string(n);
-    if (fs->Kind(candidate) == FileSystem::EntryKind::kNone) aside = candidate;
-  }
+  const std::string aside = DamagedAsideName(fs, list);
   if (aside.empty()) return why;
   KPR_RETURN_IF_ERROR(fs->Rename(list, aside));
   KPR_RETURN_IF_ERROR(fs->SyncDir(dir));
