@@ -165,7 +165,10 @@ int main(int argc, char** argv) {
       }
       const bool charted = QString(name).endsWith("-profit");
       kpr::ChartMaker chart;
-      if (charted) chart = [&profit, &font] { return kpr::MakeProfitChart(profit, font); };
+      if (charted) {
+        chart.make = [&profit, &font] { return kpr::MakeProfitChart(profit, font); };
+        chart.describe = [&profit] { return kpr::ProfitChartDescription(profit); };
+      }
       kpr::ReportViewer viewer(*doc, font, printer, ui, &window, chart);
       viewer.resize(1000, 720);
       viewer.show();

@@ -64,6 +64,21 @@ std::vector<Money> AmountAxisTicks(Money low, Money high) {
   return ticks;
 }
 
+QString ProfitChartDescription(const ProfitPeriods& periods) {
+  QStringList lines;
+  lines << periods.titles.join(" - ") + ".";
+  for (const ProfitPeriods::Period& p : periods.periods) {
+    QStringList figures;
+    const std::vector<Money> bars = ProfitBarValues(p.sums);
+    for (int b = 0; b < kProfitBars; ++b) {
+      figures << QString("%1 %2").arg(kProfitBarNames[b], AxisAmountText(bars[b]));
+    }
+    figures << QString("%1 %2").arg(kNetProfitName, AxisAmountText(p.sums.NetProfit()));
+    lines << p.label + ": " + figures.join("; ") + ".";
+  }
+  return lines.join('\n');
+}
+
 std::unique_ptr<QChart> MakeProfitChart(const ProfitPeriods& periods, const QFont& report_font) {
   auto chart = std::make_unique<QChart>();
   chart->setAnimationOptions(QChart::NoAnimation);

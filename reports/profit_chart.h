@@ -41,6 +41,10 @@ std::vector<Money> ProfitBarValues(const ProfitSums& sums);
 // least two.
 std::vector<Money> AmountAxisTicks(Money low, Money high);
 
+// The chart's figures in words: the titles, then a line per period with its
+// four sums and its net profit, amounts as the value axis writes them.
+QString ProfitChartDescription(const ProfitPeriods& periods);
+
 // The chart of a report run's periods; labels in the report font's family.
 // REQUIRES: a QApplication.
 std::unique_ptr<QChart> MakeProfitChart(const ProfitPeriods& periods, const QFont& report_font);

@@ -137,7 +137,8 @@ void ProfitReport(const ReportEnvironment& env, bool weekly, const QDate& from,
                   const QDate& through) {
   auto periods = std::make_shared<ProfitPeriods>();
   // Drawn when asked, after the scan has filled the periods.
-  const ChartMaker chart = [periods, font = env.font] { return MakeProfitChart(*periods, font); };
+  const ChartMaker chart{[periods, font = env.font] { return MakeProfitChart(*periods, font); },
+                        [periods] { return ProfitChartDescription(*periods); }};
   RunFolderReport(env, Profit(env.store, weekly, periods), ProfitStart(from, weekly), through,
                   chart);
 }

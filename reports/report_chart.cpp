@@ -14,6 +14,10 @@
 
 namespace kpr {
 
+std::unique_ptr<QChart> ChartMaker::operator()() const { return make(); }
+
+QString ChartMaker::Description() const { return describe ? describe() : QString(); }
+
 void PaintChart(QChart& chart, QPainter& painter, const QRectF& target) {
   const QRectF layout(QPointF(0, 0), QSizeF(kChartSize));
   QGraphicsScene scene;

@@ -18,8 +18,17 @@ QT_FORWARD_DECLARE_CLASS(QPainter)
 namespace kpr {
 
 // Makes a new chart each time it is called (a view, a page and a file each
-// own theirs); empty for a report without a chart.
-using ChartMaker = std::function<std::unique_ptr<QChart>()>;
+// own theirs), and says in words what the chart shows, for those who cannot
+// see it; empty for a report without a chart. Both are asked only when the
+// chart is shown, after the report has gathered its figures.
+struct ChartMaker {
+  std::function<std::unique_ptr<QChart>()> make;
+  std::function<QString()> describe;
+
+  explicit operator bool() const { return static_cast<bool>(make); }
+  std::unique_ptr<QChart> operator()() const;
+  QString Description() const;
+};
 
 // The chart's layout size for pages and files.
 inline constexpr QSize kChartSize{1200, 750};

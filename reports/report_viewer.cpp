@@ -15,8 +15,10 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "reports/report_export.h"
+#include "reports/report_page_accessible.h"
 #include "reports/report_printer.h"
 
 namespace kpr {
@@ -64,8 +66,7 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
   bevel->setFrameShape(QFrame::HLine);
   bevel->setFrameShadow(QFrame::Sunken);
   bevel->setFixedHeight(1);
-  area_ = new QWidget;  // paints nothing: the window paints the report there
-  area_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  area_ = new ReportPageArea(*this);  // paints nothing: the window paints the report there
   scroll_ = new QScrollBar(Qt::Vertical, this);
   scroll_->setObjectName("ScrollBar1");
   QSizePolicy keep = scroll_->sizePolicy();
@@ -73,7 +74,10 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
   scroll_->setSizePolicy(keep);
   connect(scroll_, &QScrollBar::valueChanged, this, [this](int v) {
     first_line_ = v;
+    // Scrolled by the bar or the wheel, the caret stays on screen.
+    caret_line_ = std::clamp(caret_line_, first_line_, last_screen_line());
     update(ReportArea());
+    area_->NotifyChanged();
   });
 
   auto* report_page = new QWidget;
@@ -104,7 +108,11 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
     chart_view_ = new QChartView(chart_().release());
     chart_view_->setObjectName("ChartView");
     chart_view_->setRenderHint(QPainter::Antialiasing);
-    chart_view_->setFocusPolicy(Qt::NoFocus);
+    // Shown, the chart takes the focus so that a screen reader says what
+    // it shows: its figures are its description.
+    chart_view_->setFocusPolicy(Qt::StrongFocus);
+    chart_view_->setAccessibleName("Chart");
+    chart_view_->setAccessibleDescription(chart_.Description());
     chart_view_->setFrameShape(QFrame::NoFrame);
     pages_->addWidget(chart_view_);
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) { ShowChart(index == 1); });
@@ -119,6 +127,52 @@ ReportViewer::ReportViewer(const ReportDocument& doc, const QFont& report_font, 
 }
 
 int ReportViewer::available_width() const { return area_->width(); }
+
+int ReportViewer::last_screen_line() const {
+  return std::min(first_line_ + lines_per_screen_ - 1, doc_.LastLine());
+}
+
+void ReportViewer::SetCaretLine(int line) {
+  caret_line_ = std::clamp(line, 0, std::max(0, doc_.LastLine()));
+  if (caret_line_ < first_line_) {
+    scroll_->setValue(caret_line_);
+  } else if (caret_line_ > last_screen_line()) {
+    scroll_->setValue(caret_line_ - lines_per_screen_ + 1);
+  }
+  area_->NotifyChanged();
+}
+
+void ReportViewer::MoveCaretByKey(int key) {
+  const int at = scroll_->value();
+  const bool can_go_down = at < scroll_->maximum();
+  const bool can_go_up = at > scroll_->minimum();
+  switch (key) {
+    case Qt::Key_Down:
+      if (!can_go_down) return SetCaretLine(caret_line_ + 1);
+      scroll_->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      return SetCaretLine(first_line_);
+    case Qt::Key_Up:
+      if (!can_go_up) return SetCaretLine(caret_line_ - 1);
+      scroll_->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      return SetCaretLine(first_line_);
+    case Qt::Key_PageDown:
+      if (!can_go_down) return SetCaretLine(doc_.LastLine());
+      scroll_->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      return SetCaretLine(first_line_);
+    case Qt::Key_PageUp:
+      if (!can_go_up) return SetCaretLine(0);
+      scroll_->triggerAction(QAbstractSlider::SliderPageStepSub);
+      return SetCaretLine(first_line_);
+    case Qt::Key_Home:
+      scroll_->triggerAction(QAbstractSlider::SliderToMinimum);
+      return SetCaretLine(0);
+    case Qt::Key_End:
+      scroll_->triggerAction(QAbstractSlider::SliderToMaximum);
+      return SetCaretLine(doc_.LastLine());
+    default:
+      return;
+  }
+}
 
 QRect ReportViewer::ReportArea() const {
   return QRect(area_->mapTo(this, QPoint(0, 0)), area_->size());
@@ -139,6 +193,11 @@ void ReportViewer::ShowChart(bool chart) {
     ComputeMetrics();
     scroll_->setValue(line);
   }
+  if (chart) {
+    chart_view_->setFocus();
+  } else {
+    area_->setFocus();
+  }
   update();
 }
 
@@ -151,6 +210,7 @@ void ReportViewer::ComputeMetrics() {
   scroll_->blockSignals(true);
   scroll_->setValue(0);
   first_line_ = 0;
+  caret_line_ = 0;
   if (lines > lines_per_screen_) {
     scroll_->setRange(0, lines - lines_per_screen_);
     scroll_->setPageStep(std::max(1, lines_per_screen_ - 1));
@@ -162,6 +222,7 @@ void ReportViewer::ComputeMetrics() {
   }
   scroll_->blockSignals(false);
   update();
+  area_->NotifyChanged();
 }
 
 void ReportViewer::showEvent(QShowEvent* event) {
@@ -211,12 +272,14 @@ void ReportViewer::keyPressEvent(QKeyEvent* event) {
     return;
   }
   switch (event->key()) {
-    case Qt::Key_Down: scroll_->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
-    case Qt::Key_Up: scroll_->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
-    case Qt::Key_PageDown: scroll_->triggerAction(QAbstractSlider::SliderPageStepAdd); return;
-    case Qt::Key_PageUp: scroll_->triggerAction(QAbstractSlider::SliderPageStepSub); return;
-    case Qt::Key_Home: scroll_->triggerAction(QAbstractSlider::SliderToMinimum); return;
-    case Qt::Key_End: scroll_->triggerAction(QAbstractSlider::SliderToMaximum); return;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_PageDown:
+    case Qt::Key_PageUp:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      MoveCaretByKey(event->key());
+      return;
     default: QDialog::keyPressEvent(event);
   }
 }

@@ -11,6 +11,13 @@
 // A report with a chart gets two tabs above the page, "Report" and "Chart"
 // (Alt+R, Alt+C, or Ctrl+Tab to switch); Print adds the chart on a page of
 // its own, and Export saves it as a PNG or SVG file.
+//
+// For a screen reader the viewer keeps a current line, the caret: the top
+// line on screen while the keys scroll the report, and at the end of the
+// scroll range (or in a report that fits one screen) Down and Up move it
+// through the lines on screen. The page area reads it out
+// (report_page_accessible.h); the chart's figures are its accessible
+// description.
 #pragma once
 
 #include <QDialog>
@@ -27,7 +34,10 @@ class QScrollBar;
 class QStackedWidget;
 class QTabBar;
 
+
 namespace kpr {
+
+class ReportPageArea;
 
 class ReportViewer : public QDialog {
   Q_OBJECT
@@ -41,10 +51,18 @@ class ReportViewer : public QDialog {
   // Lays out the metrics for the current size, the scroll bar at 0.
   void ComputeMetrics();
 
+  const ReportDocument& document() const { return doc_; }
   const ReportMetrics& metrics() const { return metrics_; }
   const QFont& screen_font() const { return font_; }
   int lines_per_screen() const { return lines_per_screen_; }
   int first_line() const { return first_line_; }
+  // The last document line on screen.
+  int last_screen_line() const;
+  int caret_line() const { return caret_line_; }
+  // Moves the caret to `line` (kept within the document), scrolling the
+  // report when the line is off screen.
+  void SetCaretLine(int line);
+  ReportPageArea* page_area() const { return area_; }
   int available_width() const;
   QScrollBar* scroll_bar() const { return scroll_; }
   // Null for a report without a chart.
@@ -69,6 +87,7 @@ class ReportViewer : public QDialog {
 
  private:
   QRect ReportArea() const;
+  void MoveCaretByKey(int key);
 
   const ReportDocument& doc_;
   QFont report_font_;
@@ -78,12 +97,13 @@ class ReportViewer : public QDialog {
   QTabBar* tabs_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   QChartView* chart_view_ = nullptr;
-  QWidget* area_;
+  ReportPageArea* area_;
   QScrollBar* scroll_;
   QFont font_;
   ReportMetrics metrics_;
   int lines_per_screen_ = 1;
   int first_line_ = 0;
+  int caret_line_ = 0;
 };
 
 }  // namespace kpr

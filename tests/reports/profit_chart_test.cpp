@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
@@ -353,10 +354,11 @@ TEST_F(ProfitChartTest, ViewerShowsTheChartOnItsTabPrintsAndSavesIt) {
   ProfitPeriods periods;
   const auto doc = Build(false, QDate(1999, 1, 1), QDate(1999, 4, 30), &periods);
   int made = 0;
-  const ChartMaker maker = [&] {
-    ++made;
-    return MakeProfitChart(periods, Font());
-  };
+  const ChartMaker maker{[&] {
+                           ++made;
+                           return MakeProfitChart(periods, Font());
+                         },
+                         [&] { return ProfitChartDescription(periods); }};
 
   ReportViewer plain(*doc, Font(), nullptr, ui_);
   EXPECT_EQ(plain.tabs(), nullptr) << "a report without a chart has no tabs";
@@ -371,6 +373,14 @@ TEST_F(ProfitChartTest, ViewerShowsTheChartOnItsTabPrintsAndSavesIt) {
   QTest::keyClick(&viewer, Qt::Key_C, Qt::AltModifier);
   EXPECT_TRUE(viewer.ChartShown());
   EXPECT_TRUE(viewer.chart_view()->isVisible());
+  // Shown, the chart has the focus and says its figures to a screen reader.
+  EXPECT_TRUE(viewer.chart_view()->hasFocus());
+  EXPECT_EQ(viewer.chart_view()->accessibleName(), "Chart");
+  EXPECT_EQ(viewer.chart_view()->accessibleDescription(), ProfitChartDescription(periods));
+  QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(viewer.chart_view());
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->role(), QAccessible::Chart);
+  EXPECT_EQ(chart->text(QAccessible::Description), ProfitChartDescription(periods));
   EXPECT_EQ(viewer.chart_view()->chart()->series().size(), 2);  // no loss: no zero line
   QTest::keyClick(&viewer, Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_FALSE(viewer.ChartShown());
@@ -405,6 +415,25 @@ TEST_F(ProfitChartTest, ViewerShowsTheChartOnItsTabPrintsAndSavesIt) {
   viewer.SaveChartClicked(ChartFormat::kPng);
   EXPECT_EQ(QImage(QString::fromStdString(Path("saved.png"))).size(), kChartSize * kPngScale);
   viewer.close();
+}
+
+// What the chart shows, in words: each period's four sums and net profit
+// as the value axis writes amounts.
+TEST(ProfitChartDescriptionTest, SaysEachPeriodsFigures) {
+  ProfitPeriods periods;
+  periods.titles = {"Profit Report", "Monthly"};
+  periods.periods.push_back({QDate(2026, 1, 31), "01/31/26",
+                             {Money::FromCents(123456789), Money::FromCents(5), Money::FromCents(250000),
+                              Money::FromCents(0)}});
+  periods.periods.push_back({QDate(2026, 2, 28), "02/28/26",
+                             {Money::FromCents(0), Money::FromCents(0), Money::FromCents(1000),
+                              Money::FromCents(99)}});
+  EXPECT_EQ(ProfitChartDescription(periods).toStdString(),
+            "Profit Report - Monthly.\n"
+            "01/31/26: Taxable Income 1,234,567.89; Nontaxable Income 0.05; Deductible Expenses "
+            "2,500.00; Nondeductible Expenses 0.00; Net Profit 1,232,067.94.\n"
+            "02/28/26: Taxable Income 0.00; Nontaxable Income 0.00; Deductible Expenses 10.00; "
+            "Nondeductible Expenses 0.99; Net Profit -10.99.");
 }
 
 }  // namespace

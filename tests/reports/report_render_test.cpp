@@ -2,6 +2,7 @@
 // pdftotext and pdfinfo) and the viewer's screen metrics.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
+#include "reports/report_export.h"
+#include "reports/report_page_accessible.h"
 #include "reports/report_printer.h"
 #include "reports/report_viewer.h"
 #include "tests/reports/report_fixture.h"
@@ -188,6 +191,75 @@ TEST_F(ReportRenderTest, EscapeClosesTheViewerAfterItsMenuWasUsed) {
     QApplication::processEvents();
     EXPECT_FALSE(viewer.isVisible()) << menu_opened;
   }
+}
+
+// A screen reader reads the page as text: the lines on screen as the text
+// export writes them, the caret on the viewer's current line, which the
+// keys move as they scroll and, where the report cannot scroll further,
+// through the lines on screen.
+TEST_F(ReportRenderTest, ViewerPageReadsAsTextWithItsCaretLine) {
+  const ReportDocument doc = Lines(40, 120);
+  ReportViewer viewer(doc, Font(10), nullptr, ui_);
+  viewer.show();
+  viewer.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+  ReportPageArea* area = viewer.page_area();
+  EXPECT_TRUE(area->hasFocus());
+  QAccessibleInterface* page = QAccessible::queryAccessibleInterface(area);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->role(), QAccessible::EditableText);
+  EXPECT_EQ(page->text(QAccessible::Name), "Report");
+  EXPECT_TRUE(page->state().readOnly);
+  EXPECT_TRUE(page->state().focusable);
+  QAccessibleTextInterface* text = page->textInterface();
+  ASSERT_NE(text, nullptr);
+
+  const auto screen = [&] {
+    QStringList lines;
+    for (int l = viewer.first_line(); l <= viewer.last_screen_line(); ++l) {
+      lines << ExportLine(doc, l, ExportLayout::kText);
+    }
+    return lines.join('\n');
+  };
+  const auto caret_text = [&] {
+    int start = 0, end = 0;
+    return text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end)
+        .remove('\n');
+  };
+  const int last = doc.LastLine();
+  const int top_most = last - viewer.lines_per_screen() + 1;  // the scroll range's end
+  struct Step {
+    Qt::Key key;
+    int first, caret;
+  };
+  const Step steps[] = {
+      {Qt::Key_Down, 1, 1},
+      {Qt::Key_Down, 2, 2},
+      {Qt::Key_Up, 1, 1},
+      {Qt::Key_PageDown, 1 + viewer.lines_per_screen() - 1, 1 + viewer.lines_per_screen() - 1},
+      {Qt::Key_End, top_most, last},
+      {Qt::Key_Up, top_most - 1, top_most - 1},
+      {Qt::Key_Down, top_most, top_most},
+      {Qt::Key_Down, top_most, top_most + 1},  // at the end: the caret walks on
+      {Qt::Key_PageDown, top_most, last},
+      {Qt::Key_Down, top_most, last},
+      {Qt::Key_Home, 0, 0},
+      {Qt::Key_Up, 0, 0},
+  };
+  for (const Step& s : steps) {
+    QTest::keyClick(area, s.key);
+    EXPECT_EQ(viewer.first_line(), s.first) << s.key;
+    EXPECT_EQ(viewer.caret_line(), s.caret) << s.key;
+    EXPECT_EQ(text->text(0, -1), screen()) << s.key;
+    EXPECT_EQ(text->characterCount(), screen().size());
+    EXPECT_EQ(caret_text(), ExportLine(doc, s.caret, ExportLayout::kText)) << s.key;
+  }
+  // Placed by the screen reader, the caret goes to the line of the offset.
+  const int third = static_cast<int>(screen().section('\n', 0, 2).size()) + 1;
+  text->setCursorPosition(third);
+  EXPECT_EQ(viewer.caret_line(), 3);
+  EXPECT_EQ(caret_text(), ExportLine(doc, 3, ExportLayout::kText));
+  viewer.close();
 }
 
 // With no window manager to maximize it, the viewer still fills the screen's
