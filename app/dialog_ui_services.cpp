@@ -6,13 +6,56 @@
 #include <QFontDialog>
 #include <QPageSetupDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace kpr {
+namespace {
+
+// An absolute path, perhaps in quotes or brackets, long enough that it might
+// be wrapped.
+bool IsLongPath(const QString& word) {
+  qsizetype start = 0;
+  while (start < word.size() && QStringLiteral("\"'(<[").contains(word[start])) ++start;
+  return word.size() - start >= kWholePathLength && word[start] == '/';
+}
+
+QString Block(const QString& style, const QString& text) {
+  return QStringLiteral("<div style=\"white-space:%1\">%2</div>").arg(style, text);
+}
+
+}  // namespace
+
+QString MessageBoxHtml(const QString& text) {
+  static const QRegularExpression words(QStringLiteral("\\S+|[^\\S\\n]+"));
+  QString html;
+  for (const QString& line : text.split('\n')) {
+    QString run;  // the line's text since the last path
+    bool blank_line = true;
+    for (auto it = words.globalMatch(line); it.hasNext();) {
+      const QString word = it.next().captured();
+      if (!IsLongPath(word)) {
+        run += word;
+        continue;
+      }
+      // The blanks around a path would only indent the lines beside it.
+      if (!run.trimmed().isEmpty()) html += Block("pre-wrap", run.trimmed().toHtmlEscaped());
+      html += Block("pre", word.toHtmlEscaped());
+      run.clear();
+      blank_line = false;
+    }
+    if (!run.trimmed().isEmpty() || blank_line) {
+      const QString kept = blank_line ? run : run.trimmed();
+      html += Block("pre-wrap", kept.isEmpty() ? QStringLiteral("&nbsp;") : kept.toHtmlEscaped());
+    }
+  }
+  return html;
+}
 
 void DialogUiServices::SetUpMessageBox(QMessageBox* box, Kind kind, Buttons buttons,
                                        const QString& text) {
   box->setWindowTitle(QApplication::applicationName());
-  box->setText(text);
+  box->setTextFormat(Qt::RichText);
+  box->setText(MessageBoxHtml(text));
   // A plain question (not a warning) shows the question mark.
   const bool question = buttons != Buttons::kOk;
   box->setIcon(kind == Kind::kWarning ? QMessageBox::Warning

@@ -14,6 +14,14 @@
 
 namespace kpr {
 
+// A message as the rich text a message box shows: every character as it
+// is (nothing read as markup, blanks and line ends kept), lines wrapped at
+// blanks, and a file path of kWholePathLength characters or more on a line
+// of its own that never wraps, so that a path is never broken at a hyphen
+// or a separator (the box grows wider instead).
+QString MessageBoxHtml(const QString& text);
+inline constexpr int kWholePathLength = 20;
+
 class DialogUiServices final : public UiServices {
  public:
   // parent: the window dialogs belong to; progress: the box that shows
