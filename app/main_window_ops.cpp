@@ -90,11 +90,11 @@ void MainWindow::RefillFolderBoxIfNeeded() {
     folder_box_->clear();
     folder_box_->addItem("  -1 - No Default");
     RecordTable t = store_.folders();
-    for (Position p = t.Top(); p != Position::kEndOfFile; p = t.Skip(1)) {
-      if (t.Deleted()) continue;
+    store_.ExitOnFailure(t.ForEachLive([&] {
       folder_box_->addItem(t.Text(store_.fol_f.FolNo) + " - " + t.Text(store_.fol_f.FolName));
-    }
-    t.Close();
+      return true;
+    }));
+    store_.ExitOnFailure(t.Close());
     // The Default Folder stays chosen where it still exists, wherever the
     // refill put it; a folder that is gone leaves no default, so the lists
     // and new records never use a folder that does not exist.
@@ -212,8 +212,7 @@ void MainWindow::DetailClicked(bool income, bool one_account) {
       store_.ui().RunModal(pick_acc_);
       if (state_.SelAccount <= 0) return;
       const AccountChart chart(kind);
-      chart.table(store_).Go(static_cast<uint32_t>(state_.SelAccount));
-      store_.ExitTest();
+      store_.ExitOnFailure(chart.table(store_).Go(static_cast<uint32_t>(state_.SelAccount)).status);
       chart.Load(store_);
       account = DetailAccount{chart.buffer(store_).AccNo, chart.buffer(store_).AcDesc};
     }
@@ -282,7 +281,6 @@ void MainWindow::ShowHelp(const QString& topic) {
 void MainWindow::Leave() {
   if (left_) return;
   left_ = true;
-  store_.ExitTest();
   if (store_.PackPending && !store_.read_only()) {
     Guarded(store_.ui(), [this] { PackTables(store_); });
     store_.PackPending = false;

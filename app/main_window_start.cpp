@@ -80,7 +80,6 @@ bool MainWindow::StartUp() {
               "data directory at a time.");
     return false;
   }
-  store_.ExitTest();
   // Books left half changed that cannot be mended here are not opened.
   auto refuse_unmended = [&](const QString& what, const Status& why) {
     close_splash();

@@ -145,10 +145,8 @@ void SetupPage::RefreshPageSetupLine() {
 void SetupPage::StoreSettings() {
   store_.OpenSettings();
   Status s = store_.StoreSettings();
-  store_.settings().Close();
+  store_.ExitOnFailure(store_.settings().Close());
   if (!s.ok()) {
-    // Said here, so the refused value is not left pending for a later test.
-    store_.ClearError();
     store_.ui().Warn(QString::fromStdString(s.message()));
   }
 }

@@ -12,19 +12,20 @@
 namespace kpr::bench {
 namespace {
 
-void ThrowIfFailed(Engine& engine) {
-  if (engine.error_code() < 0) throw std::runtime_error(engine.error_message());
+void ThrowIfFailed(const Status& s) {
+  if (!s.ok()) throw std::runtime_error(s.message());
 }
 
 Table* OpenIncomes(Engine& engine) {
-  Table* t = engine.Open("INC5");
-  if (t == nullptr) throw std::runtime_error(engine.error_message());
+  Table* t = nullptr;
+  ThrowIfFailed(engine.Open("INC5", &t));
   if (!t->index_problem().empty()) throw std::runtime_error(t->index_problem());
   return t;
 }
 
 void SelectTag(Engine& engine, Table* t, const char* name) {
-  Tag* tag = engine.FindTag(t, name);
+  Tag* tag = nullptr;
+  ThrowIfFailed(engine.FindTag(t, name, &tag));
   if (tag == nullptr) throw std::runtime_error(t->file_name() + ": no tag " + name);
   t->SelectTag(tag);
 }
@@ -69,9 +70,10 @@ StepOutcome EngineSteps::WalkIncomesByDate() const {
   SelectTag(engine, t, "IncDate");
   const int fields = static_cast<int>(t->fields().size());
   RowSink sink;
-  for (int r = t->Top(); r != Table::kEndOfFile; r = t->Skip(1)) WriteRow(t, fields, sink);
-  ThrowIfFailed(engine);
-  engine.CloseAll();
+  Positioned p = t->Top();
+  for (; p == Table::kOnRecord; p = t->Skip(1)) WriteRow(t, fields, sink);
+  ThrowIfFailed(p.status());
+  ThrowIfFailed(engine.CloseAll());
   return sink.Outcome();
 }
 
@@ -86,12 +88,12 @@ StepOutcome EngineSteps::ScanIncomeAccount(int account) const {
   const std::string_view want(key, 4);
   const int fields = static_cast<int>(t->fields().size());
   RowSink sink;
-  for (int r = t->Seek(want); r == Table::kOnRecord && t->RawText(acc_field) == want;
-       r = t->Skip(1)) {
+  Positioned p = t->Seek(want);
+  for (; p == Table::kOnRecord && t->RawText(acc_field) == want; p = t->Skip(1)) {
     WriteRow(t, fields, sink);
   }
-  ThrowIfFailed(engine);
-  engine.CloseAll();
+  ThrowIfFailed(p.status());
+  ThrowIfFailed(engine.CloseAll());
   return sink.Outcome();
 }
 

@@ -132,7 +132,8 @@ StepOutcome LedgerSteps::SaveEditedExpenses(int count) const {
     uint32_t recno = static_cast<uint32_t>(1 + (uint64_t{records} * i) / count);
     for (;; ++recno) {
       if (recno > records) throw std::runtime_error("no live expense record to edit");
-      s.store.expenses().Go(recno);
+      const Moved at = s.store.expenses().Go(recno);
+      if (!at.ok()) throw std::runtime_error(at.status.message());
       if (!s.store.expenses().Deleted()) break;
     }
     selection = static_cast<int>(recno);

@@ -75,8 +75,8 @@ std::string TrimRight(std::string s) {
 // Copies the live records of one .dbf table into a new SQLite table.
 uint64_t CopyTable(Engine& engine, const Db& db, const char* dbf_name, const char* sql_name) {
   engine.set_auto_open(false);
-  Table* t = engine.Open(dbf_name);
-  if (t == nullptr) throw std::runtime_error(engine.error_message());
+  Table* t = nullptr;
+  if (Status s = engine.Open(dbf_name, &t); !s.ok()) throw std::runtime_error(s.message());
   std::string create = std::string("CREATE TABLE ") + sql_name + "(recno INTEGER PRIMARY KEY";
   std::string insert = std::string("INSERT INTO ") + sql_name + " VALUES(?";
   std::vector<char> kinds;  // 'I' integer, 'R' real, 'T' text
@@ -89,7 +89,8 @@ uint64_t CopyTable(Engine& engine, const Db& db, const char* dbf_name, const cha
   db.Exec(create + ")");
   Statement st(db, insert + ")");
   uint64_t rows = 0;
-  for (int r = t->Top(); r != Table::kEndOfFile; r = t->Skip(1)) {
+  Positioned p = t->Top();
+  for (; p == Table::kOnRecord; p = t->Skip(1)) {
     if (t->Deleted()) continue;
     sqlite3_reset(st.get());
     sqlite3_bind_int64(st.get(), 1, t->RecNo());
@@ -109,8 +110,8 @@ uint64_t CopyTable(Engine& engine, const Db& db, const char* dbf_name, const cha
     st.Step();
     ++rows;
   }
-  if (engine.error_code() < 0) throw std::runtime_error(engine.error_message());
-  engine.CloseAll();
+  if (!p.ok()) throw std::runtime_error(p.status().message());
+  if (Status s = engine.CloseAll(); !s.ok()) throw std::runtime_error(s.message());
   return rows;
 }
 

@@ -37,7 +37,7 @@ Status MarkArchive(DataStore& store, bool archive, const QDate& from, const QDat
   Status s;
   long in_range = 0;
   for (Marking& m : tables) {
-    m.table.ScanLive([&](const ScannedRecord& r) {
+    const Status scanned = m.table.ScanLive([&](const ScannedRecord& r) {
       const int date = r.DateNumber(m.date_field);
       if (date < first || date > last) return;
       ++in_range;
@@ -55,6 +55,7 @@ Status MarkArchive(DataStore& store, bool archive, const QDate& from, const QDat
       m.images.replace(at, field.size(), field.size(), ' ');
       m.images[at] = archive ? 'T' : 'F';
     });
+    if (s.ok()) s = scanned;
   }
   ui.SetProgress(10);
   const long total = journal.remembered();

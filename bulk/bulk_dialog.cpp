@@ -167,10 +167,10 @@ void BulkDialog::ShowDate(QLineEdit* edit, const QDate& date) {
 int BulkDialog::FillChoices(QComboBox* box, RecordTable table, int number_field, int text_field) {
   box->clear();
   table.UseOrder(Order::kByNumber);
-  table.ForEachLive([&] {
+  store_.ExitOnFailure(table.ForEachLive([&] {
     box->addItem(table.Text(number_field) + " - " + table.Text(text_field));
     return true;
-  });
+  }));
   box->setCurrentIndex(box->count() > 0 ? 0 : -1);
   return box->count();
 }

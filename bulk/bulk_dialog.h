@@ -73,7 +73,7 @@ class BulkDialog : public QDialog {
   static void ShowDate(QLineEdit* edit, const QDate& date);
   // Fills the box with "nnnn - text" items of every live record of `table`
   // in number order and selects the first; returns how many there are.
-  static int FillChoices(QComboBox* box, RecordTable table, int number_field, int text_field);
+  int FillChoices(QComboBox* box, RecordTable table, int number_field, int text_field);
   // The number of the chosen item ("   3 - Sales" gives 3); nullopt when no
   // item is chosen or the text of an editable box was typed over.
   static std::optional<int> ItemNumber(const QComboBox* box);

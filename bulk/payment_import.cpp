@@ -107,7 +107,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   removed.reserve(std::min<size_t>(static_cast<size_t>(planned.count()), kPieceLines * 16) *
                   incomes.RecordLength());
   Status s;
-  incomes.ScanLive([&](const ScannedRecord& r) {
+  const Status scanned = incomes.ScanLive([&](const ScannedRecord& r) {
     const char flag = r.Raw(imp)[0];
     if (flag != 'T' && flag != 't' && flag != 'Y' && flag != 'y') return;
     const int date = r.DateNumber(date_field);
@@ -117,6 +117,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     removed.append(r.bytes(), incomes.RecordLength());
     removed[removed.size() - incomes.RecordLength()] = '*';
   });
+  if (s.ok()) s = scanned;
   if (s.ok()) s = journal.WillAppend(incomes);
   if (!s.ok() || (removing.empty() && planned.count() == 0)) {
     ui.ShowProgress(false, "");
@@ -162,7 +163,6 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
                                     "was imported (try again when the billing program is done)");
     }
   }
-  store.engine().ClearError();
   ui.SetProgress(80);
   if (s.ok()) s = journal.Finish();
   if (!s.ok()) {

@@ -67,7 +67,7 @@ Status ApplyRateChange(DataStore& store, const RateChangeRequest& request, long*
   // from From to Through, far cheaper on a large table.
   const int first = DateNumber(request.from), last = DateNumber(request.through);
   Status refused;
-  expenses.ScanLive([&](const ScannedRecord& rec) {
+  const Status scanned = expenses.ScanLive([&](const ScannedRecord& rec) {
     if (!refused.ok() || rec.Long(store.exp_f.AccNo) != request.account) return;
     const int date = rec.DateNumber(store.exp_f.ExpDate);
     if (date < first || date > last) return;
@@ -84,6 +84,7 @@ Status ApplyRateChange(DataStore& store, const RateChangeRequest& request, long*
     refused = journal.Remember(expenses, rec);
     changes.push_back(r);
   });
+  KPR_RETURN_IF_ERROR(scanned);
   KPR_RETURN_IF_ERROR(refused);
   if (changes.empty()) return Status::OK();
   KPR_RETURN_IF_ERROR(journal.Seal());

@@ -27,8 +27,7 @@ RecordTable AccountChart::OpenRecords(DataStore& store, int* account_field) cons
 }
 
 void AccountChart::CloseRecords(DataStore& store) const {
-  (expense_ ? store.expenses() : store.incomes()).Close();
-  store.ExitTest();
+  store.ExitOnFailure((expense_ ? store.expenses() : store.incomes()).Close());
 }
 
 QString AccountChart::RenumberPiece() const {

@@ -34,8 +34,7 @@ void AccountForm::FormShow() {
   AccountRecord& r = chart.buffer(store_);
   const bool existing = selection_ != 0;
   if (existing) {
-    chart.table(store_).Go(static_cast<uint32_t>(selection_));
-    store_.ExitTest();
+    store_.ExitOnFailure(chart.table(store_).Go(static_cast<uint32_t>(selection_)).status);
     chart.Load(store_);
   } else {
     r = {NextAccountNumber(store_, chart), QString(), true};

@@ -6,8 +6,7 @@ namespace kpr {
 namespace {
 
 void GoAccount(DataStore& store, const AccountChart& chart, uint32_t recno) {
-  chart.table(store).Go(recno);
-  store.ExitTest();
+  store.ExitOnFailure(chart.table(store).Go(recno).status);
 }
 
 // Runs change over every record of the chart's records table, in record
@@ -16,7 +15,7 @@ void ChangeRecords(DataStore& store, const AccountChart& chart,
                    const std::function<Status(RecordTable&, int)>& change) {
   int field = 0;
   RecordTable t = chart.OpenRecords(store, &field);
-  t.ChangeEach([&] { return change(t, field); });
+  store.ExitOnFailure(t.ChangeEach([&] { return change(t, field); }));
   chart.CloseRecords(store);
 }
 
@@ -25,8 +24,9 @@ void ChangeRecords(DataStore& store, const AccountChart& chart,
 uint32_t FindAccount(DataStore& store, const AccountChart& chart, int number) {
   RecordTable t = chart.table(store);
   t.UseOrder(Order::kByNumber);
-  if (t.SeekNumber(number) == Position::kOnRecord && t.Long(chart.fields(store).AccNo) == number &&
-      !t.Deleted()) {
+  const Moved found = t.SeekNumber(number);
+  store.ExitOnFailure(found.status);
+  if (found.OnRecord() && t.Long(chart.fields(store).AccNo) == number && !t.Deleted()) {
     return t.RecNo();
   }
   return 0;
@@ -40,16 +40,19 @@ int NextAccountNumber(DataStore& store, const AccountChart& chart) {
   RecordTable t = chart.table(store);
   const int field = chart.fields(store).AccNo;
   t.UseOrder(Order::kByNumber);
-  if (t.Bottom() == Position::kEndOfFile) return 1;
+  const Moved last = t.Bottom();
+  store.ExitOnFailure(last.status);
+  if (!last.Found()) return 1;
   const int64_t highest = t.Long(field);
   if (highest >= 0 && highest < kMaxClassNumber) return static_cast<int>(highest) + 1;
   // The lowest gap, in number order; numbers below 1 are passed over.
   int candidate = 1;
-  for (Position p = t.Top(); p != Position::kEndOfFile; p = t.Skip(1)) {
+  store.ExitOnFailure(t.ForEach([&] {
     const int64_t n = t.Long(field);
-    if (n > candidate) break;
+    if (n > candidate) return false;
     if (n == candidate) ++candidate;
-  }
+    return true;
+  }));
   return candidate <= kMaxClassNumber ? candidate : 0;
 }
 
@@ -73,10 +76,7 @@ void DeleteAccountCascade(DataStore& store, const AccountChart& chart, int acc_n
 
 uint32_t AddAccount(DataStore& store, const AccountChart& chart) {
   RecordTable t = chart.table(store);
-  if (!t.AppendBlank().ok()) {
-    store.ClearError();
-    return 0;
-  }
+  if (!t.AppendBlank().ok()) return 0;
   store.ExitOnFailure(chart.Store(store));
   store.ExitOnFailure(t.Flush());
   return t.RecNo();

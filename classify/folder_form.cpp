@@ -21,8 +21,7 @@ FolderForm::FolderForm(DataStore& store, int& selection, QWidget* parent)
 void FolderForm::FormShow() {
   const bool existing = selection_ != 0;
   if (existing) {
-    store_.folders().Go(static_cast<uint32_t>(selection_));
-    store_.ExitTest();
+    store_.ExitOnFailure(store_.folders().Go(static_cast<uint32_t>(selection_)).status);
     store_.LoadFolder();
   } else {
     store_.Folder = {store_.NextFolderNumber(), QString()};

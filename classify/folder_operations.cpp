@@ -14,16 +14,14 @@ void ChangeIncomeAndExpenses(DataStore& store,
   RecordTable expenses = store.expenses();
   const int inc_fol = store.inc_f.FolNo;
   const int exp_fol = store.exp_f.FolNo;
-  incomes.ChangeEach([&] { return change(incomes, inc_fol); });
-  expenses.ChangeEach([&] { return change(expenses, exp_fol); });
-  incomes.Close();
-  expenses.Close();
-  store.ExitTest();
+  store.ExitOnFailure(incomes.ChangeEach([&] { return change(incomes, inc_fol); }));
+  store.ExitOnFailure(expenses.ChangeEach([&] { return change(expenses, exp_fol); }));
+  store.ExitOnFailure(incomes.Close());
+  store.ExitOnFailure(expenses.Close());
 }
 
 void GoFolder(DataStore& store, uint32_t recno) {
-  store.folders().Go(recno);
-  store.ExitTest();
+  store.ExitOnFailure(store.folders().Go(recno).status);
 }
 
 }  // namespace
@@ -31,8 +29,9 @@ void GoFolder(DataStore& store, uint32_t recno) {
 uint32_t FindFolder(DataStore& store, int number) {
   RecordTable t = store.folders();
   t.UseOrder(Order::kByNumber);
-  if (t.SeekNumber(number) == Position::kOnRecord && t.Long(store.fol_f.FolNo) == number &&
-      !t.Deleted()) {
+  const Moved found = t.SeekNumber(number);
+  store.ExitOnFailure(found.status);
+  if (found.OnRecord() && t.Long(store.fol_f.FolNo) == number && !t.Deleted()) {
     return t.RecNo();
   }
   return 0;
@@ -59,10 +58,7 @@ void DeleteFolderCascade(DataStore& store, int fol_no, uint32_t recno) {
 uint32_t AddFolder(DataStore& store, const QString& name) {
   const int number = store.NextFolderNumber();
   if (number > kMaxClassNumber) return 0;
-  if (!store.folders().AppendBlank().ok()) {
-    store.ClearError();
-    return 0;
-  }
+  if (!store.folders().AppendBlank().ok()) return 0;
   store.Folder = {number, name};
   store.ExitOnFailure(store.StoreFolder());
   store.ExitOnFailure(store.folders().Flush());

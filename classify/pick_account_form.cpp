@@ -25,12 +25,12 @@ void PickAccountForm::FormShow() {
   RecordTable t = chart.table(store_);
   const AccountRecord& r = chart.buffer(store_);
   t.UseOrder(Order::kByNumber);
-  t.ForEachLive([&] {
+  store_.ExitOnFailure(t.ForEachLive([&] {
     chart.Load(store_);
     rows.push_back({QString::number(r.AccNo), r.AcDesc, r.AcDed ? "Yes" : "No",
                     QString::number(t.RecNo())});
     return true;
-  });
+  }));
   Fill(std::move(rows));
 }
 

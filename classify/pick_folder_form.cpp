@@ -14,12 +14,12 @@ void PickFolderForm::FormShow() {
   std::vector<QStringList> rows;
   RecordTable t = store_.folders();
   t.UseOrder(Order::kByNumber);
-  t.ForEachLive([&] {
+  store_.ExitOnFailure(t.ForEachLive([&] {
     store_.LoadFolder();
     rows.push_back({QString::number(store_.Folder.FolNo), store_.Folder.FolName,
                     QString::number(t.RecNo())});
     return true;
-  });
+  }));
   Fill(std::move(rows));
 }
 

@@ -226,7 +226,6 @@ Status ChangeJournal::Seal() {
 Status ChangeJournal::Finish() {
   Impl& m = *impl_;
   if (m.stage != Impl::Stage::kSealed) return Status::InvalidArgument("change journal not sealed");
-  Engine& engine = m.store.engine();
   Contents& c = m.contents;
   c.appended = 0;
   for (auto& jt : c.tables) {
@@ -242,7 +241,7 @@ Status ChangeJournal::Finish() {
         jt.after[k] = jt.written[k];
         continue;
       }
-      KPR_RETURN_IF_ERROR(GoTo(engine, t, jt.recnos[k]));
+      KPR_RETURN_IF_ERROR(GoTo(t, jt.recnos[k]));
       jt.after[k] = Hash(t->image());
     }
     const bool appended_known = jt.appended_known && jt.count_after >= jt.count_before &&
@@ -251,7 +250,7 @@ Status ChangeJournal::Finish() {
       if (appended_known) {
         jt.after.push_back(jt.appended[r - jt.count_before - 1]);
       } else {
-        KPR_RETURN_IF_ERROR(GoTo(engine, t, r));
+        KPR_RETURN_IF_ERROR(GoTo(t, r));
         jt.after.push_back(Hash(t->image()));
       }
       ++c.appended;
@@ -302,7 +301,6 @@ Status ChangeJournal::RollBack() {
   }
   m.file.reset();
   store.CloseAll();
-  store.engine().ClearError();
   Status s = PutBackAndRetire(store, m.contents);
   m.stage = Impl::Stage::kRolledBack;
   store.journal_marks.writing = false;

@@ -79,46 +79,39 @@ bool DataStore::LockDataDirectory() {
   return engine_.fs()->LockDirectory(directory(), &directory_lock_).ok();
 }
 
-void DataStore::OpenFailure(const QString& file) {
+void DataStore::OpenFailure(const QString& file, const Status& why) {
   ui_->Inform("Unable to open file " + file + "\nProgram will now terminate.");
-  engine_.Exit("Unable to open file " + Utf8(file) +
-               (engine_.error_message().empty() ? "" : " (" + engine_.error_message() + ")"));
+  engine_.Exit("Unable to open file " + Utf8(file) + (why.ok() ? "" : " (" + why.message() + ")"));
 }
 
-// Each open routine tests the engine right after the call it made, so a
-// failure is reported with the file it belongs to (and never left for a
-// later open to be blamed on).
+// Each open routine reports a failure with the file it belongs to.
 Table* DataStore::OpenTable(const char* name, const QString& file_name) {
-  Table* t = engine_.Open(name, TableOptions());
-  if (t == nullptr) OpenFailure(file_name);
+  Table* t = nullptr;
+  Status s = engine_.Open(name, &t, TableOptions());
+  if (!s.ok()) OpenFailure(file_name, s);
   if (!t->dbf()->damage().empty()) {
     // Its records cannot be trusted to the header: nothing may be written.
-    engine_.RecordError(Status::Corruption(t->dbf()->damage()), Engine::kErrorOpen);
-    OpenFailure(file_name);
+    OpenFailure(file_name, Status::Corruption(t->dbf()->damage()));
   }
   return t;
 }
 
 void DataStore::First(Table* table, Tag* tag, const QString& index_file) {
   table->SelectTag(tag);
-  LastResult = table->Top();
-  if (engine_.ErrorCode() < 0) OpenFailure(index_file);
+  const Positioned p = table->Top();
+  if (!p.ok()) OpenFailure(index_file, p.status());
 }
 
 int DataStore::Bind(Table* table, const char* field, const QString& file_name) {
   const int f = table->FieldIndex(field);
-  if (f < 0) {
-    engine_.RecordError(Status::NotFound(table->file_name() + ": no field " + field),
-                        Engine::kErrorOpen);
-    OpenFailure(file_name);
-  }
+  if (f < 0) OpenFailure(file_name, Status::NotFound(table->file_name() + ": no field " + field));
   return f;
 }
 
 // Looks a tag up. A tag that is missing because the group file was damaged
 // is re-created once from the definitions (unless read-only) before the
 // program gives up.
-Tag* DataStore::FindTag(Table* table, const char* tag, const QString& index_file, bool test_error) {
+Tag* DataStore::FindTag(Table* table, const char* tag, const QString& index_file) {
   Tag* t = table->FindTag(tag);
   if (t == nullptr && !read_only_) {
     for (const auto& ix : Indexes()) {
@@ -133,8 +126,8 @@ Tag* DataStore::FindTag(Table* table, const char* tag, const QString& index_file
       }
     }
   }
-  t = engine_.FindTag(table, tag);
-  if (test_error && t == nullptr) OpenFailure(index_file);
+  Status s = engine_.FindTag(table, tag, &t);
+  if (t == nullptr) OpenFailure(index_file, s);
   return t;
 }
 
@@ -144,8 +137,8 @@ bool DataStore::OpenIncomes() {
   inc_f = {Bind(inc5, "IncAcc", file), Bind(inc5, "IncImp", file),  Bind(inc5, "IncDate", file),
            Bind(inc5, "IncDesc", file), Bind(inc5, "IncAmt", file), Bind(inc5, "FolNo", file),
            Bind(inc5, "Archive", file)};
-  tag_inc_date = FindTag(inc5, "IncDate", "IncDate.Ntx", true);
-  tag_inc_acc = FindTag(inc5, "IncAcc", "IncAcc.Ntx", true);
+  tag_inc_date = FindTag(inc5, "IncDate", "IncDate.Ntx");
+  tag_inc_acc = FindTag(inc5, "IncAcc", "IncAcc.Ntx");
   First(inc5, tag_inc_date, "IncDate.Ntx");
   return true;
 }
@@ -156,8 +149,8 @@ bool DataStore::OpenExpenses() {
   exp_f = {Bind(exp5, "ExpDate", file), Bind(exp5, "CheckNo", file), Bind(exp5, "AccNo", file),
            Bind(exp5, "FolNo", file),   Bind(exp5, "PayTo", file),   Bind(exp5, "Amount", file),
            Bind(exp5, "EMemo", file),   Bind(exp5, "Archive", file)};
-  tag_exp_date = FindTag(exp5, "eDate", "eDate.Ntx", true);
-  tag_exp_acc = FindTag(exp5, "eAcc", "eAcc.Ntx", true);
+  tag_exp_date = FindTag(exp5, "eDate", "eDate.Ntx");
+  tag_exp_acc = FindTag(exp5, "eAcc", "eAcc.Ntx");
   First(exp5, tag_exp_date, "eDate.Ntx");
   return true;
 }
@@ -166,8 +159,7 @@ bool DataStore::OpenExpenseAccounts() {
   const QString file = "ACC.DBF";
   acc = OpenTable("ACC", file);
   acc_f = {Bind(acc, "AccNo", file), Bind(acc, "AcDesc", file), Bind(acc, "AcDed", file)};
-  tag_acc = FindTag(acc, "AccTag", "AccTag.Ntx", false);
-  if (tag_acc == nullptr) OpenFailure("AccTag.Ntx");
+  tag_acc = FindTag(acc, "AccTag", "AccTag.Ntx");
   First(acc, tag_acc, "AccTag.Ntx");
   return true;
 }
@@ -176,8 +168,7 @@ bool DataStore::OpenIncomeAccounts() {
   const QString file = "ACCI.DBF";
   acci = OpenTable("ACCI", file);
   acci_f = {Bind(acci, "AccNo", file), Bind(acci, "AcDesc", file), Bind(acci, "AcDed", file)};
-  tag_acci = FindTag(acci, "AcciTag", "AcciTag.Ntx", false);
-  if (tag_acci == nullptr) OpenFailure("AcciTag.Ntx");
+  tag_acci = FindTag(acci, "AcciTag", "AcciTag.Ntx");
   First(acci, tag_acci, "AcciTag.Ntx");
   return true;
 }
@@ -186,23 +177,21 @@ bool DataStore::OpenFolders() {
   const QString file = "FOLDER.DBF";
   folder = OpenTable("FOLDER", file);
   fol_f = {Bind(folder, "FolNo", file), Bind(folder, "FolName", file)};
-  tag_folder = FindTag(folder, "FolTag", "FolTag.Ntx", false);
-  if (tag_folder == nullptr) OpenFailure("FolTag.Ntx");
+  tag_folder = FindTag(folder, "FolTag", "FolTag.Ntx");
   First(folder, tag_folder, "FolTag.Ntx");
   return true;
 }
 
 bool DataStore::OpenSettings() {
   const QString file = "KPR1.DBF";
+  Status s;
   {
     EngineSettingsGuard restore(engine_);
     engine_.set_auto_open(false);
-    kpr1 = engine_.Open("KPR1", TableOptions());
+    s = engine_.Open("KPR1", &kpr1, TableOptions());
   }
-  if (kpr1 == nullptr || !kpr1->dbf()->damage().empty()) {
-    if (kpr1 != nullptr) engine_.RecordError(Status::Corruption(kpr1->dbf()->damage()));
-    OpenFailure(file);
-  }
+  if (!s.ok()) OpenFailure(file, s);
+  if (!kpr1->dbf()->damage().empty()) OpenFailure(file, Status::Corruption(kpr1->dbf()->damage()));
   set_f = {Bind(kpr1, "UName", file), Bind(kpr1, "FyMonth", file), Bind(kpr1, "FyDay", file),
            Bind(kpr1, "FontName", file), Bind(kpr1, "FontSize", file)};
   First(kpr1, nullptr, file);
@@ -222,7 +211,7 @@ Table* DataStore::OpenedTable(const std::string& name) {
   return nullptr;
 }
 
-void DataStore::CloseTable(Table* table) {
+Status DataStore::CloseTable(Table* table) {
   Status s = engine_.Close(table);
   if (table == inc5) inc5 = nullptr, tag_inc_date = tag_inc_acc = nullptr;
   if (table == exp5) exp5 = nullptr, tag_exp_date = tag_exp_acc = nullptr;
@@ -230,24 +219,19 @@ void DataStore::CloseTable(Table* table) {
   if (table == acci) acci = nullptr, tag_acci = nullptr;
   if (table == folder) folder = nullptr, tag_folder = nullptr;
   if (table == kpr1) kpr1 = nullptr;
-  if (!s.ok()) ExitOnFailure(s);
+  return s;
 }
 
 void DataStore::ExitOnFailure(const Status& s) {
-  if (!s.ok()) engine_.RecordError(s);
-  engine_.ExitTest();
+  if (!s.ok()) engine_.Exit(s.message());
 }
 
 Status DataStore::PackTable(const char* name) {
   if (read_only_) return ReadOnlyRefusal();
   EngineSettingsGuard restore(engine_);
   engine_.set_access_mode(1);
-  Table* t = engine_.Open(name);
-  const bool opened = engine_.ErrorCode() >= 0 && t != nullptr;
-  if (!opened) {
-    engine_.ClearError();
-    return Status::OK();
-  }
+  Table* t = nullptr;
+  if (!engine_.Open(name, &t).ok()) return Status::OK();
   const uint32_t before = t->RecCount();
   Status result = t->Pack();
   // Records removed renumber those after them: the journal's record
@@ -255,26 +239,25 @@ Status DataStore::PackTable(const char* name) {
   if (!result.ok() || t->RecCount() != before) EndUndo(*this);
   Status closed = engine_.Close(t);
   if (result.ok()) result = closed;
-  engine_.ClearError();
   return result;
 }
 
 void DataStore::CloseAll() {
-  engine_.CloseAll();
+  const Status s = engine_.CloseAll();
   ForgetHandles();
+  ExitOnFailure(s);
 }
 
 int DataStore::NextFolderNumber() {
-  LastResult = folder->Top();
   int candidate = 1;
-  while (LastResult != Table::kEndOfFile) {
+  // Numbers below the candidate (a folder 0, or one number twice) are
+  // passed over, so the result is never a number in use.
+  ExitOnFailure(folders().ForEach([&] {
     const int64_t n = folder->Long(fol_f.FolNo);
-    // Numbers below the candidate (a folder 0, or one number twice) are
-    // passed over, so the result is never a number in use.
-    if (n > candidate) return candidate;
+    if (n > candidate) return false;
     if (n == candidate) ++candidate;
-    LastResult = folder->Skip(1);
-  }
+    return true;
+  }));
   return candidate;
 }
 
@@ -314,22 +297,19 @@ void DataStore::RebuildIndexes(bool only_missing) {
       if (!engine_.fs()->Exists(ResolvePath(engine_.fs(), directory(), f))) rebuild = true;
     }
     if (rebuild) {
-      Table* t = engine_.Open(ix.table);
-      engine_.ExitTest();
-      Status s = t->CreateIndex(ix.group, ix.tags, !engine_.safety());
-      if (!s.ok()) engine_.RecordError(s);
-      engine_.ExitTest();
+      Table* t = nullptr;
+      ExitOnFailure(engine_.Open(ix.table, &t));
+      ExitOnFailure(t->CreateIndex(ix.group, ix.tags, !engine_.safety()));
       CloseAll();
-      engine_.ExitTest();
     } else {
       // Tags out of step with their table (a crash between the table's
       // last write and the stamp that vouches for its indexes) are rebuilt
       // by a writable open, and the stamp written as it closes. A table
       // that cannot be opened is left to the open routines to report.
       engine_.set_auto_open(true);
-      if (engine_.Open(ix.table) != nullptr) CloseAll();
+      Table* t = nullptr;
+      if (engine_.Open(ix.table, &t).ok()) CloseAll();
       engine_.set_auto_open(false);
-      engine_.ClearError();
     }
     if (!only_missing) ui_->SetProgress(kProgressAfter[step]);
     ++step;

@@ -88,7 +88,9 @@ class DataStore {
   bool OpenIncomeAccounts();
   bool OpenFolders();
   bool OpenSettings();
-  // Closes every open table (the end of each operation).
+  // Closes every open table (the end of each operation). A failed close
+  // (what was pending could not be written) ends the program through its
+  // fatal path.
   void CloseAll();
 
   // The open tables, as features use them. REQUIRES: opened by the open
@@ -102,17 +104,13 @@ class DataStore {
   // The engine's own view of an open table, for the checks of tests and
   // tools that look beneath the data store. nullptr when it is not open.
   Table* OpenedTable(const std::string& name);
-  // Closes one open table, writing what is pending; a failed close ends the
-  // program through the exit test.
-  void CloseTable(Table* table);
+  // Closes one open table, writing what is pending.
+  [[nodiscard]] Status CloseTable(Table* table);
 
-  // The engine's error state: the exit test ends the program through its
-  // one fatal path when an engine call failed.
-  void ExitTest() { engine_.ExitTest(); }
   // What the fatal end calls (it must not return); see Engine.
   void SetExitHandler(Engine::ExitHandler handler) { engine_.set_exit_handler(std::move(handler)); }
-  void ClearError() { engine_.ClearError(); }
-  // Records a failed status as an engine error, then runs the exit test.
+  // The program's one fatal path, for a failure it cannot go on from: ends
+  // the program with the status' message. Does nothing when s is OK.
   void ExitOnFailure(const Status& s);
 
   // Packs one table with exclusive access (access mode 1, restored
@@ -132,7 +130,7 @@ class DataStore {
 
   // Record buffer into the current record. A value the record cannot hold
   // (a number too wide for its field) changes nothing in the record and is
-  // returned, and also left in the engine's error code.
+  // returned.
   Status StoreIncome();
   // New INC5 records, one per line, composed into their bytes one after
   // another in *images (for ChangeJournal::Append): each is the income
@@ -163,14 +161,13 @@ class DataStore {
   // directory.
   void RebuildIndexes(bool only_missing);
 
-  // Shows "Unable to open file <file>" and ends the program.
-  [[noreturn]] void OpenFailure(const QString& file);
+  // Shows "Unable to open file <file>" and ends the program with why.
+  [[noreturn]] void OpenFailure(const QString& file, const Status& why);
 
   // The index definitions of the five indexed tables, in rebuild order.
   static const std::vector<TableIndexes>& Indexes();
 
   // Program-wide state.
-  int LastResult = 0;        // result of the last positioning call
   bool PackPending = false;  // records were marked deleted: pack at exit
 
   // The change journal's marks (change_journal.cpp): a journaled change is
@@ -216,7 +213,7 @@ class DataStore {
 
   Table* OpenTable(const char* name, const QString& file_name);
   int Bind(Table* table, const char* field, const QString& file_name);
-  Tag* FindTag(Table* table, const char* tag, const QString& index_file, bool test_error);
+  Tag* FindTag(Table* table, const char* tag, const QString& index_file);
   void ForgetHandles();
   // Selects tag (nullptr: record order) and goes to the first record; a
   // failure ends the program naming index_file.

@@ -53,11 +53,10 @@ std::optional<DataStore::RepairNeeded> DataStore::FindRepairNeeded() {
   OpenOptions inspect;
   inspect.read_only = true;
   for (const TableIndexes& ix : Indexes()) {
-    Table* t = engine_.Open(ix.table, inspect);
-    if (t == nullptr) {
+    Table* t = nullptr;
+    if (!engine_.Open(ix.table, &t, inspect).ok()) {
       // Not a repair: the open routines report it as they do in any
       // directory.
-      engine_.ClearError();
       continue;
     }
     std::optional<RepairNeeded> stale;

@@ -68,10 +68,7 @@ void DataStore::LoadSettings() {
 
 // All or nothing: a refused assignment takes back the ones before it.
 Status DataStore::Finish(Table* table, const std::string& before, Status s) {
-  if (!s.ok()) {
-    table->RestoreImage(before);
-    engine_.RecordError(s, Engine::kErrorValue);
-  }
+  if (!s.ok()) table->RestoreImage(before);
   return s;
 }
 
@@ -95,10 +92,7 @@ Status DataStore::IncomeImages(const std::vector<IncomeLine>& lines, std::string
       if (!s.ok()) break;
       images->append(t->image());
     }
-    if (!s.ok()) {
-      images->clear();
-      engine_.RecordError(s, Engine::kErrorValue);
-    }
+    if (!s.ok()) images->clear();
     return s;
   });
 }

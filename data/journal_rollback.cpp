@@ -17,14 +17,6 @@ namespace kpr {
 namespace journal {
 namespace {
 
-// An engine failure left in the error code, as a status (and cleared).
-Status EngineFailure(Engine& engine) {
-  if (engine.error_code() >= 0) return Status::OK();
-  Status s = Status::IOError(engine.error_message());
-  engine.ClearError();
-  return s;
-}
-
 // The record count a table's header holds, and the whole records its file
 // holds; false when they cannot be read.
 bool Counts(FileSystem* fs, const std::string& path, uint32_t* stored, uint64_t* in_file) {
@@ -52,13 +44,13 @@ Status OpenTables(Engine& engine, const Contents& c, bool mend_appends, std::vec
   out->clear();
   Status s;
   for (const auto& jt : c.tables) {
-    Table* t = engine.Open(jt.name);
-    if (t != nullptr && mend_appends && !t->dbf()->damage().empty()) {
+    Table* t = nullptr;
+    s = engine.Open(jt.name, &t);
+    if (s.ok() && mend_appends && !t->dbf()->damage().empty()) {
       const std::string path = t->path();
       uint32_t stored = 0;
       uint64_t in_file = 0;
-      engine.Close(t);
-      engine.ClearError();
+      (void)engine.Close(t);  // read only so far: nothing pending to lose
       t = nullptr;
       std::string done;
       const bool counted = Counts(engine.fs(), path, &stored, &in_file);
@@ -76,13 +68,9 @@ Status OpenTables(Engine& engine, const Contents& c, bool mend_appends, std::vec
                                        : "the header counts fewer than the " + before) +
             ", so the table is not recounted and the change is not rolled back");
       }
-      if (s.ok()) t = engine.Open(jt.name);
+      if (s.ok()) s = engine.Open(jt.name, &t);
     }
-    if (t == nullptr) {
-      if (s.ok()) s = Status::IOError(engine.error_message());
-      engine.ClearError();
-      break;
-    }
+    if (!s.ok()) break;
     out->push_back(t);
     if (!t->dbf()->damage().empty()) {
       s = Status::Corruption(t->dbf()->damage());
@@ -101,8 +89,7 @@ Status OpenTables(Engine& engine, const Contents& c, bool mend_appends, std::vec
     }
   }
   if (!s.ok()) {
-    for (Table* t : *out) engine.Close(t);
-    engine.ClearError();
+    for (Table* t : *out) (void)engine.Close(t);  // the first failure is the one to tell
     out->clear();
   }
   return s;
@@ -114,7 +101,6 @@ Status CloseTables(Engine& engine, const std::vector<Table*>& tables) {
     Status s = engine.Close(t);
     if (first.ok() && !s.ok()) first = s;
   }
-  engine.ClearError();
   return first;
 }
 
@@ -167,10 +153,10 @@ Status PutBack(Engine& engine, const Contents& c, const std::vector<Table*>& tab
 
 }  // namespace
 
-Status GoTo(Engine& engine, Table* t, uint32_t recno) {
-  if (t->Go(recno) == Table::kOnRecord) return Status::OK();
-  Status s = EngineFailure(engine);
-  if (!s.ok()) return s;
+Status GoTo(Table* t, uint32_t recno) {
+  const Positioned p = t->Go(recno);
+  if (!p.ok()) return p.status();
+  if (p == Table::kOnRecord) return Status::OK();
   return Status::Corruption(t->file_name() + ": record " + std::to_string(recno) + " is gone");
 }
 

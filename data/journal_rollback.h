@@ -18,7 +18,7 @@ namespace journal {
 
 // Goes to a record; Corruption when it is gone, the engine's failure when
 // it cannot be read.
-Status GoTo(Engine& engine, Table* t, uint32_t recno);
+Status GoTo(Table* t, uint32_t recno);
 
 // Record numbers of a table's images in ascending order (indexes into
 // recnos), so the file is visited front to back.

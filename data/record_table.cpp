@@ -30,22 +30,22 @@ void RecordTable::UseOrder(Order order) {
   table_->SelectTag(tag);
 }
 
-Position RecordTable::Result(int engine_result) {
-  store_->LastResult = engine_result;
-  switch (engine_result) {
-    case Table::kOnRecord: return Position::kOnRecord;
-    case Table::kNotExact: return Position::kNotExact;
-    default: return Position::kEndOfFile;
+Moved RecordTable::Result(const Positioned& engine_result) {
+  if (!engine_result.ok()) return {Position::kEndOfFile, engine_result.status()};
+  switch (engine_result.result()) {
+    case Table::kOnRecord: return {Position::kOnRecord, Status::OK()};
+    case Table::kNotExact: return {Position::kNotExact, Status::OK()};
+    default: return {Position::kEndOfFile, Status::OK()};
   }
 }
 
-Position RecordTable::Top() { return Result(table_->Top()); }
-Position RecordTable::Bottom() { return Result(table_->Bottom()); }
-Position RecordTable::Skip(long n) { return Result(table_->Skip(n)); }
-Position RecordTable::Go(uint32_t recno) { return Result(table_->Go(recno)); }
-Position RecordTable::Seek(const QString& key) { return Result(table_->Seek(SeekKey(key))); }
+Moved RecordTable::Top() { return Result(table_->Top()); }
+Moved RecordTable::Bottom() { return Result(table_->Bottom()); }
+Moved RecordTable::Skip(long n) { return Result(table_->Skip(n)); }
+Moved RecordTable::Go(uint32_t recno) { return Result(table_->Go(recno)); }
+Moved RecordTable::Seek(const QString& key) { return Result(table_->Seek(SeekKey(key))); }
 
-Position RecordTable::SeekNumber(int64_t number) {
+Moved RecordTable::SeekNumber(int64_t number) {
   return Result(table_->Seek(SeekKey(PadNumber(number, 4))));
 }
 
@@ -128,39 +128,39 @@ bool AmountFitsField(const DbfField& f, Money amount) {
   return TwoDecimalText(amount).size() <= f.width;
 }
 
-void RecordTable::ForEach(const std::function<bool()>& visit) {
-  Engine& engine = store_->engine();
-  Position p = Top();
-  engine.ExitTest();
-  while (p != Position::kEndOfFile) {
-    if (!visit()) return;
-    p = Skip(1);
-    engine.ExitTest();
+Status RecordTable::ForEachFrom(const Moved& start, const std::function<bool()>& visit) {
+  for (Moved m = start;; m = Skip(1)) {
+    if (!m.ok()) return m.status;
+    if (m.position == Position::kEndOfFile || !visit()) return Status::OK();
   }
 }
 
-void RecordTable::ForEachLive(const std::function<bool()>& visit) {
-  ForEach([&] { return table_->Deleted() || visit(); });
+Status RecordTable::ForEach(const std::function<bool()>& visit) { return ForEachFrom(Top(), visit); }
+
+Status RecordTable::ForEachLive(const std::function<bool()>& visit) {
+  return ForEach([&] { return table_->Deleted() || visit(); });
 }
 
-void RecordTable::ChangeEach(const std::function<Status()>& change) {
+Status RecordTable::ChangeEach(const std::function<Status()>& change) {
   UseOrder(Order::kRecordNumber);
-  ForEach([&] {
-    store_->ExitOnFailure(change());
+  Status failed;
+  KPR_RETURN_IF_ERROR(ForEach([&] {
+    failed = change();
+    return failed.ok();
+  }));
+  return failed;
+}
+
+Status RecordTable::ScanLive(const std::function<void(const ScannedRecord&)>& visit) {
+  const std::vector<DbfField>* fields = &table_->fields();
+  return table_->ScanRecords([&](uint32_t recno, const char* bytes) {
+    if (bytes[0] != '*') visit(ScannedRecord(fields, recno, bytes));
     return true;
   });
 }
 
-void RecordTable::ScanLive(const std::function<void(const ScannedRecord&)>& visit) {
-  const std::vector<DbfField>* fields = &table_->fields();
-  store_->ExitOnFailure(table_->ScanRecords([&](uint32_t recno, const char* bytes) {
-    if (bytes[0] != '*') visit(ScannedRecord(fields, recno, bytes));
-    return true;
-  }));
-}
-
 Status RecordTable::OrderedRecNos(std::vector<uint32_t>* out) { return table_->OrderedRecNos(out); }
 
-void RecordTable::Close() { store_->CloseTable(table_); }
+Status RecordTable::Close() { return store_->CloseTable(table_); }
 
 }  // namespace kpr

@@ -1,12 +1,12 @@
 // One open data table as the features see it: the current record, its
 // orders, positioning, the deletion mark and walks over the records. It is
 // the only way above the data store to a table: the engine's positioning
-// codes stay behind Position, and every positioning call also leaves its
-// result in the data store's LastResult, as the program-wide state says.
+// codes stay behind Position.
 //
-// Engine failures are recorded in the engine's error state, as every call
-// of the engine records them; the walks test that state after each step and
-// end the program through its one fatal path when it is set.
+// Every call that can fail says so: positioning returns where it left the
+// table together with the failure that stopped it (Moved), and a walk
+// returns the Status that ended it, so a read error is never taken for the
+// end of the table.
 #pragma once
 
 #include <QString>
@@ -23,6 +23,7 @@ namespace kpr {
 
 class ChangeJournal;
 class DataStore;
+class Positioned;
 class Table;
 struct Tag;
 struct DbfField;
@@ -32,6 +33,19 @@ enum class Position {
   kOnRecord,   // on a record
   kNotExact,   // a seek found no exact key and stopped on the next one
   kEndOfFile,  // past the last record (or, skipping back, before the first)
+};
+
+// Where a positioning call left the table, or why it failed (then at end
+// of file, the failure in status).
+struct [[nodiscard]] Moved {
+  Position position = Position::kEndOfFile;
+  Status status;
+
+  bool ok() const { return status.ok(); }
+  // Succeeded and stands on a record (an exact key, for a seek).
+  bool OnRecord() const { return status.ok() && position == Position::kOnRecord; }
+  // Succeeded and stands on a record, the exact key or the next one.
+  bool Found() const { return status.ok() && position != Position::kEndOfFile; }
 };
 
 // The orders a table can be read in. A table has only some of them.
@@ -61,14 +75,14 @@ class RecordTable {
   // REQUIRES: the table has that order (kRecordNumber always).
   void UseOrder(Order order);
 
-  Position Top();
-  Position Bottom();
-  Position Skip(long n = 1);
-  Position Go(uint32_t recno);
+  Moved Top();
+  Moved Bottom();
+  Moved Skip(long n = 1);
+  Moved Go(uint32_t recno);
   // Seeks the number as the account and folder keys hold it: PadNumber(n, 4).
-  Position SeekNumber(int64_t number);
+  Moved SeekNumber(int64_t number);
   // Seeks the leading characters of a key of the current order.
-  Position Seek(const QString& key);
+  Moved Seek(const QString& key);
 
   uint32_t RecNo() const;
   uint32_t RecCount() const;
@@ -77,53 +91,54 @@ class RecordTable {
   bool Deleted() const;
 
   // Marks the current record deleted (the caller sets PackPending).
-  Status Delete();
-  Status AppendBlank();
+  [[nodiscard]] Status Delete();
+  [[nodiscard]] Status AppendBlank();
   // Writes the current record if it changed and brings the tags up to date.
-  Status Flush();
+  [[nodiscard]] Status Flush();
   // Removes every record (the file is written anew); the error names it.
-  Status Zap();
+  [[nodiscard]] Status Zap();
 
   // Field values of the current record by field number.
   int64_t Long(int field) const;
   QString Text(int field) const;  // as stored, blank-padded
   bool True(int field) const;
-  Status SetLong(int field, int64_t value);
-  Status SetLogical(int field, bool value);
+  [[nodiscard]] Status SetLong(int field, int64_t value);
+  [[nodiscard]] Status SetLogical(int field, bool value);
   // An amount as its exact decimal text (see WriteAmount).
-  Status SetAmount(int field, Money amount);
+  [[nodiscard]] Status SetAmount(int field, Money amount);
   // Whether SetAmount would take the amount (it fits the field's width).
   bool AmountFits(int field, Money amount) const;
 
   // Calls visit on every record from the first to the last in the current
   // order, deleted ones included; visit returns false to stop early. The
-  // engine's state is tested after each step.
-  void ForEach(const std::function<bool()>& visit);
+  // failure of a step ends the walk and is returned.
+  [[nodiscard]] Status ForEach(const std::function<bool()>& visit);
   // The same over the live records only.
-  void ForEachLive(const std::function<bool()>& visit);
+  [[nodiscard]] Status ForEachLive(const std::function<bool()>& visit);
+  // The same from the current record on (the walk of a seek's matches).
+  [[nodiscard]] Status ForEachFrom(const Moved& start, const std::function<bool()>& visit);
   // Puts the table into record-number order and calls change on every
   // record, deleted ones included: changing a key field then never moves
-  // the walk. A failed change ends the program.
-  void ChangeEach(const std::function<Status()>& change);
+  // the walk. The first failed change or step ends it and is returned.
+  [[nodiscard]] Status ChangeEach(const std::function<Status()>& change);
 
   // Calls visit on every live record in record order, read in large chunks
   // past the record cache: for a pass over a whole table whose order does
   // not matter, far cheaper than a walk. The current record does not
-  // change. A failed read ends the program.
-  void ScanLive(const std::function<void(const ScannedRecord&)>& visit);
+  // change. A failed read ends it and is returned.
+  [[nodiscard]] Status ScanLive(const std::function<void(const ScannedRecord&)>& visit);
 
   // Record numbers in the current order, read from the index alone.
   // REQUIRES: an order other than kRecordNumber.
-  Status OrderedRecNos(std::vector<uint32_t>* out);
+  [[nodiscard]] Status OrderedRecNos(std::vector<uint32_t>* out);
 
-  // Closes the table, writing what is pending; a failed close ends the
-  // program.
-  void Close();
+  // Closes the table, writing what is pending.
+  [[nodiscard]] Status Close();
 
  private:
   friend class ChangeJournal;  // before-images of the records it journals
 
-  Position Result(int engine_result);
+  static Moved Result(const Positioned& engine_result);
   Tag* TagFor(Order order) const;
   // A write by hand to INC5 or EXP5 ends the undo of the last bulk change.
   void EndsUndo();

@@ -9,9 +9,12 @@ namespace kpr {
 
 Engine::Engine(std::string directory, FileSystem* fs) : directory_(std::move(directory)), fs_(fs) {}
 
-Engine::~Engine() { CloseAll(); }
+// Tables still open are closed without a word: whoever left them open has
+// already failed or ended, and said so.
+Engine::~Engine() { (void)CloseAll(); }
 
-Table* Engine::Open(const std::string& name, const OpenOptions& options) {
+Status Engine::Open(const std::string& name, Table** out, const OpenOptions& options) {
+  *out = nullptr;
   std::string file = name;
   std::string base = BaseName(name);
   const auto dot = base.rfind('.');
@@ -21,22 +24,13 @@ Table* Engine::Open(const std::string& name, const OpenOptions& options) {
     base.resize(dot);
   }
   const std::string path = ResolvePath(fs_, directory_, file);
-  std::unique_ptr<Table> table(new Table(this, base));
-  Status s = table->OpenFile(path, /*writable=*/!options.read_only, access_mode_ == 1);
-  if (!s.ok()) {
-    RecordError(s, s.IsBusy() ? kErrorBusy : kErrorOpen);
-    return nullptr;
-  }
-  if (!table->dbf()->warning().empty()) AddNote(table->dbf()->warning());
-  if (auto_open_) {
-    s = table->OpenGroup();
-    if (!s.ok()) {
-      table->index_problem_ = s.message();
-      AddNote(s.message());
-    }
-  }
+  const TableContext context{fs_, access_mode_ == 1, &notes_};
+  std::unique_ptr<Table> table;
+  KPR_RETURN_IF_ERROR(
+      Table::Open(context, path, base, /*writable=*/!options.read_only, auto_open_, &table));
   tables_.push_back(std::move(table));
-  return tables_.back().get();
+  *out = tables_.back().get();
+  return Status::OK();
 }
 
 Status Engine::Close(Table* table) {
@@ -45,7 +39,6 @@ Status Engine::Close(Table* table) {
   if (it == tables_.end()) return Status::OK();
   Status s = (*it)->Close();
   tables_.erase(it);
-  if (!s.ok()) RecordError(s);
   return s;
 }
 
@@ -58,36 +51,20 @@ Status Engine::CloseAll() {
   return first;
 }
 
-Tag* Engine::FindTag(Table* table, std::string_view name) {
-  Tag* tag = table->FindTag(name);
-  if (tag == nullptr && missing_tag_error_) {
-    RecordError(Status::NotFound(table->file_name() + ": no index tag named " + std::string(name)),
-                kErrorTagNotFound);
+Status Engine::FindTag(Table* table, std::string_view name, Tag** tag) {
+  *tag = table->FindTag(name);
+  if (*tag == nullptr && missing_tag_error_) {
+    return Status::NotFound(table->file_name() + ": no index tag named " + std::string(name));
   }
-  return tag;
-}
-
-int Engine::ErrorCode() {
-  const int code = error_code_;
-  error_code_ = 0;
-  return code;
-}
-
-void Engine::RecordError(const Status& s, int code) {
-  error_code_ = code;
-  error_message_ = s.message();
+  return Status::OK();
 }
 
 void Engine::Exit(const std::string& message) {
-  CloseAll();
+  (void)CloseAll();  // ending anyway: the message says why
   if (exit_handler_) exit_handler_(message);
   // No handler, or one that returned: end the process here.
   if (!message.empty()) std::cerr << message << "\n";
   std::exit(EXIT_FAILURE);
-}
-
-void Engine::ExitTest() {
-  if (error_code_ < 0) Exit(error_message_);
 }
 
 }  // namespace kpr

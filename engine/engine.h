@@ -1,9 +1,6 @@
-// The table engine: opens tables in one data directory, holds the settings
-// that govern opening, and keeps the error code the program tests after
-// calls that must not fail.
-//
-// Every failure is recorded as a negative error code with a message naming
-// the file; ErrorCode() reads it and resets it to 0. The program's fatal end
+// The table engine: opens tables in one data directory and holds the
+// settings that govern opening. Every call that can fail says so in the
+// Status it returns, whose message names the file. The program's fatal end
 // (Exit) goes through one handler, so tests can observe it instead of the
 // process ending.
 #pragma once
@@ -28,13 +25,6 @@ struct OpenOptions {
 
 class Engine {
  public:
-  // Error codes (negative).
-  static constexpr int kErrorIO = -1;
-  static constexpr int kErrorOpen = -2;
-  static constexpr int kErrorTagNotFound = -3;
-  static constexpr int kErrorValue = -4;
-  static constexpr int kErrorBusy = -5;
-
   // Called by Exit with the message of the error that ended the program.
   // It must not return: it ends the process or throws.
   using ExitHandler = std::function<void(const std::string& message)>;
@@ -62,22 +52,17 @@ class Engine {
   void set_missing_tag_error(bool on) { missing_tag_error_ = on; }
 
   // Tables. Open takes a name or path, with or without ".dbf", matched
-  // without regard to case. nullptr when it fails (error recorded).
-  Table* Open(const std::string& name, const OpenOptions& options = {});
+  // without regard to case; *table is the open table, valid until it is
+  // closed.
+  [[nodiscard]] Status Open(const std::string& name, Table** table, const OpenOptions& options = {});
   // Closes one table, writing what is pending.
-  Status Close(Table* table);
-  Status CloseAll();
+  [[nodiscard]] Status Close(Table* table);
+  [[nodiscard]] Status CloseAll();
   const std::vector<std::unique_ptr<Table>>& tables() const { return tables_; }
 
-  // Looks a tag up; a missing name is an error unless switched off.
-  Tag* FindTag(Table* table, std::string_view name);
-
-  // Error code and message.
-  int ErrorCode();  // reads and resets
-  int error_code() const { return error_code_; }
-  const std::string& error_message() const { return error_message_; }
-  void RecordError(const Status& s, int code = kErrorIO);
-  void ClearError() { error_code_ = 0; }
+  // Looks a tag up; a missing name is NotFound unless switched off (then
+  // *tag is null and the status OK).
+  [[nodiscard]] Status FindTag(Table* table, std::string_view name, Tag** tag);
 
   // Notes that are not errors (a repaired count, a rebuilt index).
   const std::vector<std::string>& notes() const { return notes_; }
@@ -85,8 +70,6 @@ class Engine {
 
   // The fatal end: closes every table and calls the exit handler.
   [[noreturn]] void Exit(const std::string& message);
-  // Ends the program when the error code is negative.
-  void ExitTest();
   void set_exit_handler(ExitHandler handler) { exit_handler_ = std::move(handler); }
 
  private:
@@ -96,8 +79,6 @@ class Engine {
   bool safety_ = true;
   int access_mode_ = 0;
   bool missing_tag_error_ = true;
-  int error_code_ = 0;
-  std::string error_message_;
   std::vector<std::string> notes_;
   std::vector<std::unique_ptr<Table>> tables_;
   ExitHandler exit_handler_;

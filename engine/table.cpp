@@ -1,12 +1,41 @@
 #include "engine/table.h"
 
+#include <ostream>
+
 #include "engine/codepage.h"
-#include "engine/engine.h"
 #include "engine/name_match.h"
 
 namespace kpr {
 
-Table::Table(Engine* engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+Positioned::Positioned(Status failure) : result_(Table::kEndOfFile), status_(std::move(failure)) {}
+
+std::ostream& operator<<(std::ostream& out, const Positioned& p) {
+  if (!p.ok()) return out << "failed: " << p.status().message();
+  return out << p.result();
+}
+
+Table::Table(const TableContext& context, std::string name)
+    : context_(context), name_(std::move(name)) {}
+
+Status Table::Open(const TableContext& context, const std::string& path, std::string name,
+                   bool writable, bool open_group, std::unique_ptr<Table>* out) {
+  std::unique_ptr<Table> table(new Table(context, std::move(name)));
+  KPR_RETURN_IF_ERROR(table->OpenFile(path, writable));
+  if (!table->dbf_->warning().empty()) table->AddNote(table->dbf_->warning());
+  if (open_group) {
+    Status s = table->OpenGroup();
+    if (!s.ok()) {
+      table->index_problem_ = s.message();
+      table->AddNote(s.message());
+    }
+  }
+  *out = std::move(table);
+  return Status::OK();
+}
+
+void Table::AddNote(std::string note) {
+  if (context_.notes != nullptr) context_.notes->push_back(std::move(note));
+}
 
 Table::~Table() = default;
 
@@ -32,10 +61,9 @@ void Table::SelectTag(Tag* tag) {
   pos_valid_ = false;
 }
 
-int Table::Fail(const Status& s) {
-  engine_->RecordError(s);
+Positioned Table::Fail(const Status& s) {
   SetEof();
-  return kEndOfFile;
+  return s;
 }
 
 void Table::SetEof() {
@@ -78,7 +106,7 @@ Status Table::BeginWrite() {
   if (!group_path_.empty()) {
     GroupFile g = group_;
     g.open_for_writing = true;
-    KPR_RETURN_IF_ERROR(g.Write(engine_->fs(), group_path_));
+    KPR_RETURN_IF_ERROR(g.Write(context_.fs, group_path_));
     group_.open_for_writing = true;
   }
   writing_ = true;
@@ -141,7 +169,7 @@ void Table::RestoreImage(const std::string& image) {
   dirty_ = record_ != original_ || !original_indexed_;
 }
 
-int Table::PositionAt(const NtxPosition& pos) {
+Positioned Table::PositionAt(const NtxPosition& pos) {
   if (!pos.valid) {
     SetEof();
     return kEndOfFile;
@@ -161,11 +189,11 @@ Status Table::OrderUsable() const {
                          " is unusable after a failed rebuild; open the table again");
 }
 
-int Table::Top() { return GoToEnd(/*first=*/true); }
-int Table::Bottom() { return GoToEnd(/*first=*/false); }
+Positioned Table::Top() { return GoToEnd(/*first=*/true); }
+Positioned Table::Bottom() { return GoToEnd(/*first=*/false); }
 
 // The first or the last record in the current order.
-int Table::GoToEnd(bool first) {
+Positioned Table::GoToEnd(bool first) {
   Status s = Commit();
   if (!s.ok()) return Fail(s);
   bof_ = false;
@@ -206,15 +234,14 @@ bool Table::RepairTag(Tag* tag, const Status& failure) {
   Status s = BeginWrite();
   if (s.ok()) s = BuildTags({tag});
   if (!s.ok()) {
-    engine_->AddNote(failure.message() + "; rebuilding it failed: " + s.message());
+    AddNote(failure.message() + "; rebuilding it failed: " + s.message());
     return false;
   }
-  engine_->AddNote(failure.message() + "; " + BaseName(tag->path) + " was rebuilt from " +
-                   file_name());
+  AddNote(failure.message() + "; " + BaseName(tag->path) + " was rebuilt from " + file_name());
   return true;
 }
 
-int Table::Go(uint32_t recno) {
+Positioned Table::Go(uint32_t recno) {
   Status s = Commit();
   if (!s.ok()) return Fail(s);
   pos_valid_ = false;
@@ -262,7 +289,7 @@ Status Table::ScanRecords(const std::function<bool(uint32_t, const char*)>& fn) 
   return dbf_->Scan(fn);
 }
 
-int Table::Skip(long n) {
+Positioned Table::Skip(long n) {
   const long wanted = n;
   Status s = Commit();
   if (!s.ok()) return Fail(s);
@@ -323,15 +350,15 @@ int Table::Skip(long n) {
   if (!s.ok() && RepairTag(order_, s)) return Skip(wanted);
   if (!s.ok()) return Fail(s);
   if (before_first) {
-    const int r = PositionAt(pos);
+    Positioned r = PositionAt(pos);
     bof_ = true;
-    return r == kOnRecord ? kEndOfFile : r;
+    return r.ok() ? Positioned(kEndOfFile) : r;
   }
   bof_ = false;
   return PositionAt(pos);
 }
 
-int Table::Seek(std::string_view key) {
+Positioned Table::Seek(std::string_view key) {
   Status s = Commit();
   if (!s.ok()) return Fail(s);
   bof_ = false;
@@ -346,8 +373,8 @@ int Table::Seek(std::string_view key) {
   if (s.ok()) s = CheckPosition(pos);
   if (!s.ok() && RepairTag(order_, s)) return Seek(key);
   if (!s.ok()) return Fail(s);
-  const int r = PositionAt(pos);
-  if (r != kOnRecord) return r;
+  Positioned r = PositionAt(pos);
+  if (!(r == kOnRecord)) return r;
   return pos.key.compare(0, raw.size(), raw) == 0 ? kOnRecord : kNotExact;
 }
 

@@ -3,7 +3,8 @@
 // open tag as records change.
 //
 // Positioning results: kOnRecord (0), kNotExact (2: a seek found no exact
-// key and stopped on the next one), kEndOfFile (3). At end of file the
+// key and stopped on the next one), kEndOfFile (3), each with the failure
+// that stopped the call, if one did (Positioned). At end of file the
 // current record is a blank phantom numbered record_count + 1. Skipping back
 // past the first record stays on it and reports kEndOfFile with Bof() true.
 //
@@ -13,19 +14,46 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/dbf_table.h"
+#include "engine/file.h"
 #include "engine/group_file.h"
 #include "engine/key_expression.h"
 #include "engine/ntx_index.h"
 
 namespace kpr {
 
-class Engine;
+// What a table needs of the set of tables it was opened in.
+struct TableContext {
+  FileSystem* fs = nullptr;
+  bool exclusive = false;                     // others may not write while it is open
+  std::vector<std::string>* notes = nullptr;  // where repairs are told (may be null)
+};
+
+// Where a positioning call left the table, or why it failed: a failed call
+// leaves the table at end of file with the failure, so that a walk that
+// stops there can tell a read error from the end of the table.
+class [[nodiscard]] Positioned {
+ public:
+  Positioned(int result) : result_(result) {}  // NOLINT: the engine's result codes
+  Positioned(Status failure);                  // NOLINT: at end of file, failed
+
+  int result() const { return result_; }
+  const Status& status() const { return status_; }
+  bool ok() const { return status_.ok(); }
+  // Whether the call succeeded and left the table as `result` says.
+  bool operator==(int result) const { return status_.ok() && result_ == result; }
+
+ private:
+  int result_;
+  Status status_;
+};
+std::ostream& operator<<(std::ostream& out, const Positioned& p);
 
 // An index tag open on a table.
 struct Tag {
@@ -63,14 +91,23 @@ class Table {
   // Why the tags could not all be opened (empty when they were).
   const std::string& index_problem() const { return index_problem_; }
 
-  // Positioning; each returns one of the results above. Errors are recorded
-  // in the engine and end the walk with kEndOfFile.
-  int Top();
-  int Bottom();
-  int Skip(long n = 1);
-  int Go(uint32_t recno);
+  // Opens the table file at path (name: the table's name, without
+  // extension) and, when open_group, the group file of its name with its
+  // tags; a group that cannot be opened leaves the tags out and says why in
+  // index_problem() and the notes.
+  static Status Open(const TableContext& context, const std::string& path, std::string name,
+                     bool writable, bool open_group, std::unique_ptr<Table>* out);
+  // Writes what is pending and releases the files.
+  Status Close();
+
+  // Positioning; each returns one of the results above, or the failure
+  // (then at end of file).
+  Positioned Top();
+  Positioned Bottom();
+  Positioned Skip(long n = 1);
+  Positioned Go(uint32_t recno);
   // key: leading characters of the selected tag's key (UTF-8).
-  int Seek(std::string_view key);
+  Positioned Seek(std::string_view key);
 
   // The record numbers of every record in the selected tag's order, read
   // from the index alone (a pending change is written first). For callers
@@ -166,22 +203,20 @@ class Table {
   DbfTable* dbf() { return dbf_.get(); }
 
  private:
-  friend class Engine;
-  Table(Engine* engine, std::string name);
+  Table(const TableContext& context, std::string name);
 
-  // Open-time work, called by the engine.
-  Status OpenFile(const std::string& path, bool writable, bool exclusive);
+  Status OpenFile(const std::string& path, bool writable);
   // A stale tag is rebuilt when the table may be written, else left out.
   Status OpenGroup();
-  Status Close();
+  void AddNote(std::string note);
 
-  int Fail(const Status& s);
-  int GoToEnd(bool first);
+  Positioned Fail(const Status& s);
+  Positioned GoToEnd(bool first);
   Status Commit();
   Status BeginWrite();
   Status LoadRecord(uint32_t recno);
   void SetEof();
-  int PositionAt(const NtxPosition& pos);
+  Positioned PositionAt(const NtxPosition& pos);
   Status SyncPosition();
   Status OrderUsable() const;
   Status CheckField(int field) const;
@@ -199,7 +234,7 @@ class Table {
   Status ApplyKeyChanges(KeyChanges& changes);
   bool InTag(const Tag& tag, const std::string& record) const;
 
-  Engine* engine_;
+  TableContext context_;
   std::string name_;
   std::unique_ptr<DbfTable> dbf_;
   std::unique_ptr<FileLock> lock_;

@@ -2,7 +2,6 @@
 // once at the end.
 #include <cstring>
 
-#include "engine/engine.h"
 #include "engine/table.h"
 
 namespace kpr {

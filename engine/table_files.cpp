@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string_view>
 
-#include "engine/engine.h"
 #include "engine/name_match.h"
 #include "engine/ntx_page.h"
 #include "engine/table.h"
@@ -83,9 +82,9 @@ bool IndexFileName(const std::string& name) {
 
 }  // namespace
 
-Status Table::OpenFile(const std::string& path, bool writable, bool exclusive) {
-  KPR_RETURN_IF_ERROR(engine_->fs()->Lock(path, exclusive, &lock_));
-  KPR_RETURN_IF_ERROR(DbfTable::Open(engine_->fs(), path, writable, &dbf_));
+Status Table::OpenFile(const std::string& path, bool writable) {
+  KPR_RETURN_IF_ERROR(context_.fs->Lock(path, context_.exclusive, &lock_));
+  KPR_RETURN_IF_ERROR(DbfTable::Open(context_.fs, path, writable, &dbf_));
   SetEof();
   return Status::OK();
 }
@@ -94,7 +93,7 @@ Status Table::OpenFile(const std::string& path, bool writable, bool exclusive) {
 // unreadable or out of step with the table is rebuilt; a problem that cannot
 // be mended leaves that tag out and is reported (the table stays usable).
 Status Table::OpenGroup() {
-  FileSystem* fs = engine_->fs();
+  FileSystem* fs = context_.fs;
   const std::string dir = DirName(path());
   const std::string candidate = ResolvePath(fs, dir, name_ + ".cgp");
   if (!fs->Exists(candidate)) return Status::OK();
@@ -170,7 +169,7 @@ Status Table::OpenGroup() {
                   tags_.end());
       problems += (problems.empty() ? "" : "; ") + s.message();
     } else {
-      engine_->AddNote(file_name() + ": index tags rebuilt because they were out of step");
+      AddNote(file_name() + ": index tags rebuilt because they were out of step");
     }
   }
   if (!problems.empty()) return Status::Corruption(problems);
@@ -210,9 +209,9 @@ Status Table::BuildTags(const std::vector<Tag*>& tags) {
     meta.key_size = static_cast<uint16_t>(t->expression.key_size());
     meta.unique = t->def.unique;
     meta.descending = t->def.descending;
-    s = NtxIndex::Build(engine_->fs(), t->path, meta, &lists[i]);
+    s = NtxIndex::Build(context_.fs, t->path, meta, &lists[i]);
     lists[i] = NtxKeyList(1);  // free the keys early
-    if (s.ok()) s = NtxIndex::Open(engine_->fs(), t->path, true, &t->index);
+    if (s.ok()) s = NtxIndex::Open(context_.fs, t->path, true, &t->index);
   }
   if (!s.ok()) {
     // None of these indexes can be used now: the one that failed is gone,
@@ -239,7 +238,7 @@ Status Table::SyncForStamp() {
 // Records the stamp that says the tags are in step with the table.
 Status Table::WriteGroup() {
   if (group_path_.empty()) return Status::OK();
-  FileSystem* fs = engine_->fs();
+  FileSystem* fs = context_.fs;
   GroupFile g;
   g.open_for_writing = false;
   KPR_RETURN_IF_ERROR(fs->ModTime(path(), &g.table_mtime));
@@ -297,7 +296,7 @@ Status Table::RewriteFile(bool keep_live) {
   KPR_RETURN_IF_ERROR(dbf_->RawHeader(&header));
   std::unique_ptr<DbfWriter> writer;
   KPR_RETURN_IF_ERROR(
-      DbfWriter::Start(engine_->fs(), table_path, header, dbf_->record_length(), &writer));
+      DbfWriter::Start(context_.fs, table_path, header, dbf_->record_length(), &writer));
   Status s;
   if (keep_live) {
     Status add;
@@ -317,8 +316,8 @@ Status Table::RewriteFile(bool keep_live) {
   const bool writable = dbf_->writable();
   dbf_.reset();
   lock_.reset();
-  s = engine_->fs()->Lock(table_path, engine_->access_mode() == 1, &lock_);
-  if (s.ok()) s = DbfTable::Open(engine_->fs(), table_path, writable, &dbf_);
+  s = context_.fs->Lock(table_path, context_.exclusive, &lock_);
+  if (s.ok()) s = DbfTable::Open(context_.fs, table_path, writable, &dbf_);
   if (!s.ok()) {
     failed_ = true;
     return s;
@@ -334,7 +333,7 @@ Status Table::Zap() { return RewriteFile(/*keep_live=*/false); }
 
 Status Table::CreateIndex(const std::string& group_name, const std::vector<TagDef>& defs,
                           bool overwrite) {
-  FileSystem* fs = engine_->fs();
+  FileSystem* fs = context_.fs;
   const std::string dir = DirName(path());
   std::vector<std::unique_ptr<Tag>> fresh;
   for (const TagDef& d : defs) {

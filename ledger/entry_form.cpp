@@ -132,8 +132,7 @@ void EntryForm::SetAmountColour() {
 }
 
 void EntryForm::GoToSelected() {
-  table().Go(static_cast<uint32_t>(selection_));
-  store_.ExitTest();
+  store_.ExitOnFailure(table().Go(static_cast<uint32_t>(selection_)).status);
 }
 
 void EntryForm::FormShow() {
@@ -185,17 +184,19 @@ void EntryForm::FillChoices(QComboBox* box, RecordTable table, int number_field,
                             int number, const char* missing) {
   box->clear();
   table.UseOrder(Order::kByNumber);
-  Position p = table.Top();
-  if (p == Position::kEndOfFile) {
-    store_.ui().Inform(missing);
-    buttons_->save->setEnabled(false);
-  }
   int chosen = 0;
-  for (; p != Position::kEndOfFile; p = table.Skip(1)) {
-    if (table.Deleted()) continue;
+  bool any = false;
+  store_.ExitOnFailure(table.ForEach([&] {
+    any = true;
+    if (table.Deleted()) return true;
     const int64_t n = table.Long(number_field);
     if (n == number) chosen = box->count();
     box->addItem(PadNumber(n, 4) + " - " + table.Text(text_field));
+    return true;
+  }));
+  if (!any) {
+    store_.ui().Inform(missing);
+    buttons_->save->setEnabled(false);
   }
   box->setCurrentIndex(box->count() > 0 ? chosen : -1);
 }

@@ -28,11 +28,11 @@ void PickEntryForm::FormShow() {
   std::vector<bool> listed(size_t{t.RecCount()} + 1);
   const int folder = default_folder_;
   t.UseOrder(Order::kRecordNumber);
-  t.ForEach([&] {
+  store_.ExitOnFailure(t.ForEach([&] {
     listed[t.RecNo()] = !t.Deleted() && !t.True(src.archive_field) &&
                         (folder == -1 || t.Long(src.folder_field) == folder);
     return true;
-  });
+  }));
   t.UseOrder(Order::kByDate);
   int current = -1;
   recnos_.reserve(ordered.size());
@@ -47,7 +47,7 @@ void PickEntryForm::FormShow() {
       count,
       [this, t](int i) mutable {
         const uint32_t recno = recnos_.at(static_cast<size_t>(i));
-        t.Go(recno);
+        store_.ExitOnFailure(t.Go(recno).status);
         return Row(recno);
       },
       current < 0 ? 0 : current);

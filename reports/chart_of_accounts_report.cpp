@@ -30,7 +30,7 @@ void BuildChartOfAccounts(DataStore& store, bool income_chart, int lines_per_pag
   ui.ShowProgress(true, kBuildingReport);
   long count = 0;
   for (bool flag : {true, false}) {
-    for (Position p = t.Top(); p != Position::kEndOfFile; p = t.Skip(1)) {
+    store.ExitOnFailure(t.ForEach([&] {
       if (income_chart) {
         store.LoadIncomeAccount();
       } else {
@@ -39,7 +39,8 @@ void BuildChartOfAccounts(DataStore& store, bool income_chart, int lines_per_pag
       if (account.AcDed == flag) AccountLine(layout, QString::number(account.AccNo), account.AcDesc);
       ++count;
       if (total > 0) ui.SetProgress(static_cast<int>(count * 100 / total));
-    }
+      return true;
+    }));
     if (flag) {
       layout.SectionHeading = sections[1];
       if (layout.LastLine() >= 0) {

@@ -22,7 +22,7 @@ void ForEachEntry(DataStore& store, bool income,
   const int amount = income ? store.inc_f.IncAmt : store.exp_f.Amount;
   const long count = static_cast<long>(t.RecCount());
   int shown = -1;
-  t.ScanLive([&](const ScannedRecord& r) {
+  store.ExitOnFailure(t.ScanLive([&](const ScannedRecord& r) {
     EntryRow row;
     row.recno = r.recno();
     row.account = static_cast<int>(r.Long(account));
@@ -32,7 +32,7 @@ void ForEachEntry(DataStore& store, bool income,
     visit(row, r);
     const int position = ProgressPosition(row.recno, count);
     if (position != shown) progress(shown = position);
-  });
+  }));
 }
 
 OrderedEntries::OrderedEntries(DataStore& store, bool income, Order order,

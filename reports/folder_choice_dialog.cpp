@@ -45,11 +45,11 @@ void FolderChoiceDialog::Fill(DataStore& store) {
   list_->clear();
   folders_.clear();
   RecordTable t = store.folders();
-  for (Position p = t.Top(); p != Position::kEndOfFile; p = t.Skip(1)) {
+  store.ExitOnFailure(t.ForEachLive([&] {
     store.LoadFolder();
-    if (t.Deleted()) continue;
     list_->addItem(PadNumber(store.Folder.FolNo, 4) + " - " + store.Folder.FolName);
-  }
+    return true;
+  }));
   if (list_->count() > 0) list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 

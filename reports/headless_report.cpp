@@ -87,7 +87,9 @@ Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>
     RecordTable chart = income ? store.income_accounts() : store.expense_accounts();
     chart.UseOrder(Order::kByNumber);
     const AccountRecord& r = income ? store.IncomeAccount : store.ExpenseAccount;
-    if (chart.SeekNumber(*account) == Position::kOnRecord) {
+    const Moved found = chart.SeekNumber(*account);
+    KPR_RETURN_IF_ERROR(found.status);
+    if (found.OnRecord()) {
       income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
       if (r.AccNo == *account) chosen = DetailAccount{r.AccNo, r.AcDesc};
     }
@@ -135,10 +137,10 @@ std::vector<int> FolderNumbers(DataStore& store) {
   store.OpenFolders();
   std::vector<int> out;
   RecordTable t = store.folders();
-  t.ForEachLive([&] {
+  store.ExitOnFailure(t.ForEachLive([&] {
     out.push_back(static_cast<int>(t.Long(store.fol_f.FolNo)));
     return true;
-  });
+  }));
   return out;
 }
 

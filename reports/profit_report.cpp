@@ -36,7 +36,9 @@ class AccountFlags {
     RecordTable chart = income_ ? store_.income_accounts() : store_.expense_accounts();
     chart.UseOrder(Order::kByNumber);
     bool flagged = false;
-    if (chart.SeekNumber(number) != Position::kEndOfFile) {
+    const Moved found = chart.SeekNumber(number);
+    store_.ExitOnFailure(found.status);
+    if (found.Found()) {
       income_ ? store_.LoadIncomeAccount() : store_.LoadExpenseAccount();
       const AccountRecord& a = income_ ? store_.IncomeAccount : store_.ExpenseAccount;
       flagged = a.AccNo == number && a.AcDed;

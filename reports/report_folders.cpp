@@ -9,19 +9,18 @@ namespace kpr {
 std::vector<int> SelectReportFolders(DataStore& store, QWidget* parent) {
   RecordTable t = store.folders();
   int count = 0;
-  for (Position p = t.Top(); p == Position::kOnRecord; p = t.Skip(1)) {
-    if (!t.Deleted()) ++count;
-  }
+  int only = 0;  // the folder number when there is one
+  store.ExitOnFailure(t.ForEachLive([&] {
+    store.LoadFolder();
+    only = store.Folder.FolNo;
+    ++count;
+    return true;
+  }));
   if (count == 0) {
     store.ui().Inform("Create folders before running reports");
     return {};
   }
-  if (count == 1) {
-    for (Position p = t.Top(); p == Position::kOnRecord && t.Deleted(); p = t.Skip(1)) {
-    }
-    store.LoadFolder();
-    return {store.Folder.FolNo};
-  }
+  if (count == 1) return {only};
   FolderChoiceDialog form(parent);
   form.Fill(store);
   store.ui().RunModal(&form);
@@ -34,7 +33,9 @@ int SelectedFolderIndex(const std::vector<int>& folders, int folder) {
 }
 
 QString FolderTitleName(DataStore& store, int n) {
-  if (store.folders().SeekNumber(n) == Position::kEndOfFile) return QString();
+  const Moved found = store.folders().SeekNumber(n);
+  store.ExitOnFailure(found.status);
+  if (!found.Found()) return QString();
   store.LoadFolder();
   return store.Folder.FolName.trimmed();
 }
@@ -48,7 +49,9 @@ void AddIncludedFolders(DataStore& store, ReportLayout& layout, const std::vecto
     layout.NewLine();
     if (first) layout.Set(0, "L00Included Folders:");
     first = false;
-    if (store.folders().SeekNumber(n) != Position::kEndOfFile) {
+    const Moved found = store.folders().SeekNumber(n);
+    store.ExitOnFailure(found.status);
+    if (found.Found()) {
       store.LoadFolder();
       layout.Set(1, "L18" + store.Folder.FolName);
     }

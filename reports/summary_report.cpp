@@ -67,7 +67,7 @@ void Scan(DataStore& store, bool income, const ReportScope& scope, ReportLayout&
   for (int pass = 0; pass < 2; ++pass) {
     const bool flag = pass == 0;
     Totals section;
-    for (Position p = accounts.Top(); p != Position::kEndOfFile; p = accounts.Skip(1)) {
+    store.ExitOnFailure(accounts.ForEach([&] {
       income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
       if (account.AcDed == flag) {
         const auto it = totals.find(account.AccNo);
@@ -76,8 +76,8 @@ void Scan(DataStore& store, bool income, const ReportScope& scope, ReportLayout&
         section.Add(t);
       }
       progress(90 + ProgressPosition(++done, total) / 10);
-    }
-    store.ExitTest();
+      return true;
+    }));
     if (layout.LastLine() >= 0) {
       layout.SetStyle("U");
       SummaryLine(layout, QString(), "Total " + layout.SectionHeading, section);

@@ -71,7 +71,9 @@ double BulkRate(const std::map<std::string, std::string>& o, const char* name) {
 // Whether the open table (in number order) holds a live record numbered n.
 bool HasNumber(RecordTable table, int n) {
   table.UseOrder(Order::kByNumber);
-  return table.SeekNumber(n) == Position::kOnRecord;
+  const Moved found = table.SeekNumber(n);
+  Check(found.status);
+  return found.OnRecord();
 }
 
 }  // namespace

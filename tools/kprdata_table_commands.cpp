@@ -36,8 +36,8 @@ int Dump(DataStore& store, const std::string& name, const std::map<std::string, 
   Engine& engine = store.engine();
   OpenOptions read_only;
   read_only.read_only = true;
-  Table* t = engine.Open(name, read_only);
-  if (t == nullptr) throw Failure(engine.error_message());
+  Table* t = nullptr;
+  Check(engine.Open(name, &t, read_only));
   PrintNotes(engine);
   auto tag = o.find("tag");
   if (tag != o.end()) {
@@ -52,13 +52,14 @@ int Dump(DataStore& store, const std::string& name, const std::map<std::string, 
   std::string line = "recno\tdeleted";
   for (const auto& f : t->fields()) line += "\t" + f.name;
   std::printf("%s\n", line.c_str());
-  for (int r = t->Top(); r != Table::kEndOfFile; r = t->Skip(1)) {
+  for (Positioned p = t->Top();; p = t->Skip(1)) {
+    Check(p.status());
+    if (p.result() == Table::kEndOfFile) break;
     line = std::to_string(t->RecNo()) + "\t" + (t->Deleted() ? "*" : "");
     for (size_t i = 0; i < t->fields().size(); ++i) line += "\t" + Trim(t->Text(static_cast<int>(i)));
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
   }
-  if (engine.error_code() < 0) throw Failure(engine.error_message());
   return 0;
 }
 
@@ -69,9 +70,10 @@ int Pack(DataStore& store) {
   store.RebuildIndexes(true);
   engine.set_access_mode(1);
   for (const char* name : {"INC5", "FOLDER", "EXP5", "ACC", "ACCI"}) {
-    Table* t = engine.Open(name);
+    Table* t = nullptr;
+    const Status opened = engine.Open(name, &t);
     PrintNotes(engine);
-    if (t == nullptr) throw Failure(engine.error_message());
+    Check(opened);
     const uint32_t before = t->RecCount();
     Status packed = t->Pack();
     // Removed records renumber the rest: the last bulk change's undo ends.
