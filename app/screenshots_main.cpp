@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     const QFont font = window.state().ReportFont;
     QPrinter* printer = window.printer();
     store.OpenIncomeAccounts();
-    store.income_accounts().Top();
+    store.ExitOnFailure(store.income_accounts().Top().status);
     store.LoadIncomeAccount();
     const int income_account = store.IncomeAccount.AccNo;
     store.CloseAll();

@@ -107,7 +107,6 @@ StepOutcome EngineSteps::PackIncomes() const {
   out.rows = t->RecCount();
   const Status c = engine.Close(t);
   if (!c.ok()) throw std::runtime_error(c.message());
-  ThrowIfFailed(engine);
   return out;
 }
 
