@@ -10,6 +10,28 @@
 
 namespace kpr {
 
+std::vector<int> SelectReportFolders(DataStore& store, QWidget* parent) {
+  RecordTable t = store.folders();
+  int count = 0;
+  for (Position p = t.Top(); p == Position::kOnRecord; p = t.Skip(1)) {
+    if (!t.Deleted()) ++count;
+  }
+  if (count == 0) {
+    store.ui().Inform("Create folders before running reports");
+    return {};
+  }
+  if (count == 1) {
+    for (Position p = t.Top(); p == Position::kOnRecord && t.Deleted(); p = t.Skip(1)) {
+    }
+    store.LoadFolder();
+    return {store.Folder.FolNo};
+  }
+  FolderChoiceDialog form(parent);
+  form.Fill(store);
+  store.ui().RunModal(&form);
+  return form.folders();
+}
+
 FolderChoiceDialog::FolderChoiceDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("TMultFol");
   setWindowTitle("Select Folder(s) to Include");

@@ -110,7 +110,7 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
   std::unique_ptr<ReportDocument> doc;
   ProfitPeriods periods;
   if (chart_report) {
-    doc = BuildChartOfAccountsDocument(store, chart == "income", &printer, font);
+    doc = BuildChartOfAccountsDocument(store, chart == "income", LinesPerPage(&printer, font));
   } else {
     // The program's start-up range unless given: this month.
     const QDate today = Clock::Today();
@@ -121,13 +121,13 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
     if (from > through) throw ReportError("--from is after --through");
     const std::vector<int> folders = ReportFolders(store, o.count("folders") ? o.at("folders") : "all");
     if (profit) {
-      doc = BuildProfitDocument(store, name == "weekly-profit", folders, from, through, &printer,
-                                font, &periods);
+      doc = BuildProfitDocument(store, name == "weekly-profit", folders, from, through,
+                                LinesPerPage(&printer, font), &periods);
     } else if (ledger) {
-      doc = BuildGeneralLedgerDocument(store, folders, from, through, &printer, font);
+      doc = BuildGeneralLedgerDocument(store, folders, from, through, LinesPerPage(&printer, font));
     } else if (summary) {
-      doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through, &printer,
-                                 font);
+      doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through,
+                                 LinesPerPage(&printer, font));
     } else {
       std::optional<int> account;
       if (o.count("account")) {
@@ -136,7 +136,7 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
         if (!ok) throw ReportError("--account needs an account number, not '" + o.at("account") + "'");
       }
       Status s = BuildDetailDocument(store, name == "income-detail", folders, from, through, account,
-                                     &printer, font, &doc);
+                                     LinesPerPage(&printer, font), &doc);
       if (!s.ok()) throw ReportError(s.message());
     }
   }
