@@ -1,8 +1,8 @@
 // Reports built without a window, for scripts and tests: the same document
 // and export bytes as the viewer gives on this machine when given its
 // lines per page (LinesPerPage of reports/report_printer.h on the printer
-// and report font; kUnmeasuredPageLines where no printer is installed). They
-// need neither a printer nor a font: pages are counted in lines.
+// and report font; kUnmeasuredPageLines where no printer is installed). The
+// builders need neither a printer nor a font: pages are counted in lines.
 #pragma once
 
 #include <QFont>

@@ -17,7 +17,7 @@
 
 namespace kpr {
 
-// Lines of a page that no printer measures (no printer installed, kprdata).
+// Lines of a page where no printer is installed to measure one.
 inline constexpr int kUnmeasuredPageLines = 60;
 
 // Caption of the progress box while a report scans its tables.

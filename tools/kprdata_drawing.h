@@ -1,8 +1,8 @@
 // What kprdata leaves to kprdata_draw. kprdata links no widget library and
-// makes no GUI application (one says things on stderr when the desktop's
-// session is not set up). A report that draws, as a PDF or as the profit
-// chart's PNG or SVG, needs Qt Print Support and Qt Charts, which need Qt
-// Widgets and a widget application; so does one whose pages an installed
+// makes no GUI application (one warns on stderr where XDG_RUNTIME_DIR is not
+// set, as under a plain root shell). A report that draws, as a PDF or as the
+// profit chart's PNG or SVG, needs Qt Print Support and Qt Charts, which need
+// Qt Widgets and a widget application; so does one whose pages an installed
 // printer measures with the report font. kprdata_draw is kprdata built with
 // them: kprdata puts it in its own place (exec, same arguments) for those
 // runs before it reads or locks anything, so the output, messages and exit
