@@ -26,6 +26,7 @@
 #include "ledger/pick_income_form.h"
 #include "reports/headless_report.h"
 #include "reports/profit_chart.h"
+#include "reports/report_printer.h"
 #include "reports/report_viewer.h"
 #include "classify/account_form.h"
 #include "classify/folder_form.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     const QDate through = QDate::currentDate(), from(through.year(), 1, 1);
     const QFont font = window.state().ReportFont;
     QPrinter* printer = window.printer();
+    const int lines = kpr::LinesPerPage(printer, font);
     store.OpenIncomeAccounts();
     store.ExitOnFailure(store.income_accounts().Top().status);
     store.LoadIncomeAccount();
@@ -132,8 +134,7 @@ int main(int argc, char** argv) {
     kpr::ProfitPeriods profit;  // the last profit report's periods, for its chart
     auto detail = [&](bool income, std::optional<int> account) {
       std::unique_ptr<kpr::ReportDocument> doc;
-      if (!kpr::BuildDetailDocument(store, income, folders, from, through, account, printer, font,
-                                    &doc)
+      if (!kpr::BuildDetailDocument(store, income, folders, from, through, account, lines, &doc)
                .ok()) {
         doc.reset();
       }
@@ -141,20 +142,20 @@ int main(int argc, char** argv) {
     };
     const std::pair<const char*, std::function<std::unique_ptr<kpr::ReportDocument>()>> reports[] = {
         {"chart-of-accounts",
-         [&] { return kpr::BuildChartOfAccountsDocument(store, false, printer, font); }},
+         [&] { return kpr::BuildChartOfAccountsDocument(store, false, lines); }},
         {"income-summary",
-         [&] { return kpr::BuildSummaryDocument(store, true, folders, from, through, printer, font); }},
+         [&] { return kpr::BuildSummaryDocument(store, true, folders, from, through, lines); }},
         {"expense-summary",
-         [&] { return kpr::BuildSummaryDocument(store, false, folders, from, through, printer, font); }},
+         [&] { return kpr::BuildSummaryDocument(store, false, folders, from, through, lines); }},
         {"income-detail", [&] { return detail(true, std::nullopt); }},
         {"expense-detail", [&] { return detail(false, std::nullopt); }},
         {"income-account-detail", [&] { return detail(true, income_account); }},
         {"general-ledger",
-         [&] { return kpr::BuildGeneralLedgerDocument(store, folders, from, through, printer, font); }},
+         [&] { return kpr::BuildGeneralLedgerDocument(store, folders, from, through, lines); }},
         {"weekly-profit",
-         [&] { return kpr::BuildProfitDocument(store, true, folders, from, through, printer, font, &profit); }},
+         [&] { return kpr::BuildProfitDocument(store, true, folders, from, through, lines, &profit); }},
         {"monthly-profit",
-         [&] { return kpr::BuildProfitDocument(store, false, folders, from, through, printer, font, &profit); }},
+         [&] { return kpr::BuildProfitDocument(store, false, folders, from, through, lines, &profit); }},
     };
     for (const auto& [name, build] : reports) {
       const std::unique_ptr<kpr::ReportDocument> doc = build();

@@ -11,6 +11,7 @@
 #include "bench/step_session.h"
 #include "engine/dbf_table.h"
 #include "reports/headless_report.h"
+#include "reports/report_printer.h"
 #include "reports/report_viewer.h"
 
 namespace kpr::bench {
@@ -52,13 +53,15 @@ int64_t Cents(std::string_view text) {
 
 StepOutcome ReportSteps::IncomeSummary(const QDate& from, const QDate& through) const {
   return TimeDocument(dir_, [&](DataStore& s, const std::vector<int>& folders, QPrinter* p) {
-    return BuildSummaryDocument(s, true, folders, from, through, p, QGuiApplication::font());
+    return BuildSummaryDocument(s, true, folders, from, through,
+                                LinesPerPage(p, QGuiApplication::font()));
   });
 }
 
 StepOutcome ReportSteps::GeneralLedger(const QDate& from, const QDate& through) const {
   return TimeDocument(dir_, [&](DataStore& s, const std::vector<int>& folders, QPrinter* p) {
-    return BuildGeneralLedgerDocument(s, folders, from, through, p, QGuiApplication::font());
+    return BuildGeneralLedgerDocument(s, folders, from, through,
+                                      LinesPerPage(p, QGuiApplication::font()));
   });
 }
 
@@ -66,8 +69,9 @@ StepOutcome ReportSteps::LedgerViewer(const QDate& from, const QDate& through,
                                       bool page_down) const {
   StepSession s(dir_);
   QPrinter printer(QPrinter::HighResolution);
-  const std::unique_ptr<ReportDocument> doc = BuildGeneralLedgerDocument(
-      s.store, FolderNumbers(s.store), from, through, &printer, QGuiApplication::font());
+  const std::unique_ptr<ReportDocument> doc =
+      BuildGeneralLedgerDocument(s.store, FolderNumbers(s.store), from, through,
+                                 LinesPerPage(&printer, QGuiApplication::font()));
   s.store.CloseAll();
   auto start = Clock::now();
   ReportViewer viewer(*doc, QGuiApplication::font(), &printer, s.ui);
@@ -93,7 +97,8 @@ StepOutcome ReportSteps::LedgerViewer(const QDate& from, const QDate& through,
 
 StepOutcome ReportSteps::WeeklyProfit(const QDate& from, const QDate& through) const {
   return TimeDocument(dir_, [&](DataStore& s, const std::vector<int>& folders, QPrinter* p) {
-    return BuildProfitDocument(s, true, folders, from, through, p, QGuiApplication::font());
+    return BuildProfitDocument(s, true, folders, from, through,
+                               LinesPerPage(p, QGuiApplication::font()));
   });
 }
 

@@ -3,10 +3,10 @@
 // closes every table afterwards.
 #pragma once
 
-#include <QDialog>
-
 #include "classify/account_chart.h"
 #include "data/data_store.h"
+
+class QDialog;
 
 namespace kpr {
 

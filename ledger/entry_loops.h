@@ -3,9 +3,9 @@
 // list and edit form. The caller closes every table afterwards.
 #pragma once
 
-#include <QDialog>
-
 #include "data/data_store.h"
+
+class QDialog;
 
 namespace kpr {
 

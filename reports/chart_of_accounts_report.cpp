@@ -1,7 +1,5 @@
 #include "reports/chart_of_accounts_report.h"
 
-#include "reports/report_printer.h"
-
 namespace kpr {
 namespace {
 
@@ -56,12 +54,6 @@ void BuildChartOfAccounts(DataStore& store, bool income_chart, int lines_per_pag
     layout.SetStyle("U");
     layout.NewLine();
   }
-}
-
-void ChartOfAccountsReport(const ReportEnvironment& env, bool income_chart) {
-  ReportLayout layout;
-  BuildChartOfAccounts(env.store, income_chart, LinesPerPage(env.printer, env.font), layout);
-  ShowReport(layout, env);
 }
 
 }  // namespace kpr

@@ -4,7 +4,6 @@
 // column 10.
 #pragma once
 
-#include "reports/report_frame.h"
 #include "reports/report_layout.h"
 #include "data/data_store.h"
 
@@ -14,8 +13,5 @@ namespace kpr {
 // REQUIRES: ACCI (income chart) or ACC open.
 void BuildChartOfAccounts(DataStore& store, bool income_chart, int lines_per_page,
                           ReportLayout& layout);
-
-// Builds and shows the report (or "Report contains no data.").
-void ChartOfAccountsReport(const ReportEnvironment& env, bool income_chart);
 
 }  // namespace kpr

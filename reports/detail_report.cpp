@@ -101,14 +101,4 @@ FolderReport DetailReport(DataStore& store, bool income, const std::optional<Det
   return r;
 }
 
-void ExpenseDetailReport(const ReportEnvironment& env, const QDate& from, const QDate& through,
-                         const std::optional<DetailAccount>& account) {
-  RunFolderReport(env, DetailReport(env.store, false, account), from, through);
-}
-
-void IncomeDetailReport(const ReportEnvironment& env, const QDate& from, const QDate& through,
-                        const std::optional<DetailAccount>& account) {
-  RunFolderReport(env, DetailReport(env.store, true, account), from, through);
-}
-
 }  // namespace kpr

@@ -21,11 +21,4 @@ struct DetailAccount {
 FolderReport DetailReport(DataStore& store, bool income,
                           const std::optional<DetailAccount>& account);
 
-// The whole report from the folder choice to the viewer. The account
-// variant's account is chosen by the caller (the account pick list).
-void ExpenseDetailReport(const ReportEnvironment& env, const QDate& from, const QDate& through,
-                         const std::optional<DetailAccount>& account = {});
-void IncomeDetailReport(const ReportEnvironment& env, const QDate& from, const QDate& through,
-                        const std::optional<DetailAccount>& account = {});
-
 }  // namespace kpr

@@ -10,6 +10,27 @@
 
 namespace kpr {
 
+std::vector<int> SelectReportFolders(DataStore& store, QWidget* parent) {
+  RecordTable t = store.folders();
+  int count = 0;
+  int only = 0;  // the folder number when there is one
+  store.ExitOnFailure(t.ForEachLive([&] {
+    store.LoadFolder();
+    only = store.Folder.FolNo;
+    ++count;
+    return true;
+  }));
+  if (count == 0) {
+    store.ui().Inform("Create folders before running reports");
+    return {};
+  }
+  if (count == 1) return {only};
+  FolderChoiceDialog form(parent);
+  form.Fill(store);
+  store.ui().RunModal(&form);
+  return form.folders();
+}
+
 FolderChoiceDialog::FolderChoiceDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("TMultFol");
   setWindowTitle("Select Folder(s) to Include");

@@ -45,4 +45,10 @@ class FolderChoiceDialog : public QDialog {
   UiServices* ui_ = nullptr;
 };
 
+// The folders of the next report, in folder-number order. No folder: shows
+// "Create folders before running reports" and returns none. One folder: that
+// one, without asking. Several: FolderChoiceDialog through ui.RunModal; none when
+// cancelled or nothing was selected. REQUIRES: FOLDER open.
+std::vector<int> SelectReportFolders(DataStore& store, QWidget* parent = nullptr);
+
 }  // namespace kpr

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "reports/report_folders.h"
-#include "reports/report_printer.h"
 #include "text/locale_formats.h"
 
 namespace kpr {
@@ -45,16 +44,6 @@ bool BuildFolderReport(DataStore& store, const FolderReport& report, const Repor
   if (report.close) report.close(scope, layout);
   if (scope.folders.size() > 1) AddIncludedFolders(store, layout, scope.folders);
   return true;
-}
-
-void RunFolderReport(const ReportEnvironment& env, const FolderReport& report, const QDate& from,
-                     const QDate& through, const ChartMaker& chart) {
-  const std::vector<int> folders = SelectReportFolders(env.store, env.parent);
-  if (folders.empty()) return;
-  ReportLayout layout;
-  BuildFolderReport(env.store, report, MakeScope(env.store, folders, from, through),
-                    LinesPerPage(env.printer, env.font), layout);
-  ShowReport(layout, env, chart);
 }
 
 }  // namespace kpr

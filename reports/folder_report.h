@@ -2,7 +2,8 @@
 // (the folder's name in front of title 1 when exactly one folder is chosen,
 // title 2 the date range), the "Building Report" progress around the scan,
 // the closing lines, "Included Folders:" when several folders are chosen,
-// and the viewer or "Report contains no data.".
+// and (RunFolderReport, reports/report_runs.h) the viewer or "Report
+// contains no data.".
 #pragma once
 
 #include <QDate>
@@ -11,9 +12,7 @@
 #include <vector>
 
 #include "data/data_store.h"
-#include "reports/report_chart.h"
 #include "reports/report_folders.h"
-#include "reports/report_frame.h"
 #include "reports/report_layout.h"
 
 namespace kpr {
@@ -51,12 +50,6 @@ int ProgressPosition(long done, long total);
 // appended only when it did. REQUIRES: FOLDER open, settings buffer loaded.
 bool BuildFolderReport(DataStore& store, const FolderReport& report, const ReportScope& scope,
                        int lines_per_page, ReportLayout& layout);
-
-// The whole frame from the folder choice to the viewer. from/through: the
-// main window's report range; `chart`: the chart the viewer shows beside the
-// report (made after the scan), if any.
-void RunFolderReport(const ReportEnvironment& env, const FolderReport& report, const QDate& from,
-                     const QDate& through, const ChartMaker& chart = {});
 
 // The scope for chosen folders and a range, with the fiscal year's start
 // from the settings buffer. REQUIRES: settings buffer loaded.

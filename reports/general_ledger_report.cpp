@@ -91,8 +91,4 @@ FolderReport GeneralLedger(DataStore& store) {
   return r;
 }
 
-void GeneralLedgerReport(const ReportEnvironment& env, const QDate& from, const QDate& through) {
-  RunFolderReport(env, GeneralLedger(env.store), from, through);
-}
-
 }  // namespace kpr

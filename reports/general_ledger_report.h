@@ -12,7 +12,4 @@ namespace kpr {
 // and EXP5 open.
 FolderReport GeneralLedger(DataStore& store);
 
-// The whole report from the folder choice to the viewer.
-void GeneralLedgerReport(const ReportEnvironment& env, const QDate& from, const QDate& through);
-
 }  // namespace kpr

@@ -6,7 +6,6 @@
 #include "reports/detail_report.h"
 #include "reports/general_ledger_report.h"
 #include "reports/profit_report.h"
-#include "reports/report_printer.h"
 #include "reports/summary_report.h"
 
 namespace kpr {
@@ -34,7 +33,7 @@ std::unique_ptr<ReportDocument> BuildFolderDocument(DataStore& store,
                                                     const FolderReport& report,
                                                     const std::vector<int>& folders,
                                                     const QDate& from, const QDate& through,
-                                                    const QPrinter* printer, const QFont& font) {
+                                                    int lines_per_page) {
   ClosesAll close_all{store};
   store.OpenSettings();
   store.LoadSettings();
@@ -42,16 +41,15 @@ std::unique_ptr<ReportDocument> BuildFolderDocument(DataStore& store,
   store.OpenFolders();
   open();
   ReportLayout layout;
-  BuildFolderReport(store, report, MakeScope(store, folders, from, through),
-                    LinesPerPage(printer, font), layout);
+  BuildFolderReport(store, report, MakeScope(store, folders, from, through), lines_per_page,
+                    layout);
   return layout.TakeDocument();
 }
 
 }  // namespace
 
 std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, bool income_chart,
-                                                             const QPrinter* printer,
-                                                             const QFont& font) {
+                                                             int lines_per_page) {
   ClosesAll close_all{store};
   if (income_chart) {
     store.OpenIncomeAccounts();
@@ -59,26 +57,25 @@ std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, b
     store.OpenExpenseAccounts();
   }
   ReportLayout layout;
-  BuildChartOfAccounts(store, income_chart, LinesPerPage(printer, font), layout);
+  BuildChartOfAccounts(store, income_chart, lines_per_page, layout);
   return layout.TakeDocument();
 }
 
 std::unique_ptr<ReportDocument> BuildSummaryDocument(DataStore& store, bool income,
                                                      const std::vector<int>& folders,
                                                      const QDate& from, const QDate& through,
-                                                     const QPrinter* printer, const QFont& font) {
+                                                     int lines_per_page) {
   const auto open = [&] {
     income ? store.OpenIncomes() : store.OpenExpenses();
     income ? store.OpenIncomeAccounts() : store.OpenExpenseAccounts();
   };
   return BuildFolderDocument(store, open, SummaryReport(store, income), folders, from, through,
-                             printer, font);
+                             lines_per_page);
 }
 
 Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>& folders,
                            const QDate& from, const QDate& through, std::optional<int> account,
-                           const QPrinter* printer, const QFont& font,
-                           std::unique_ptr<ReportDocument>* doc) {
+                           int lines_per_page, std::unique_ptr<ReportDocument>* doc) {
   std::optional<DetailAccount> chosen;
   if (account) {
     // The account's description, looked up as the account pick list shows it.
@@ -97,28 +94,26 @@ Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>
   }
   const auto open = [&] { income ? store.OpenIncomes() : store.OpenExpenses(); };
   *doc = BuildFolderDocument(store, open, DetailReport(store, income, chosen), folders, from,
-                             through, printer, font);
+                             through, lines_per_page);
   return Status::OK();
 }
 
 std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
                                                            const std::vector<int>& folders,
                                                            const QDate& from, const QDate& through,
-                                                           const QPrinter* printer,
-                                                           const QFont& font) {
+                                                           int lines_per_page) {
   const auto open = [&] {
     store.OpenExpenses();
     store.OpenIncomes();
   };
-  return BuildFolderDocument(store, open, GeneralLedger(store), folders, from, through, printer,
-                             font);
+  return BuildFolderDocument(store, open, GeneralLedger(store), folders, from, through,
+                             lines_per_page);
 }
 
 std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekly,
                                                     const std::vector<int>& folders,
                                                     const QDate& from, const QDate& through,
-                                                    const QPrinter* printer, const QFont& font,
-                                                    ProfitPeriods* periods) {
+                                                    int lines_per_page, ProfitPeriods* periods) {
   const auto open = [&] {
     store.OpenExpenses();
     store.OpenIncomes();
@@ -127,7 +122,7 @@ std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekl
   };
   auto filled = std::make_shared<ProfitPeriods>();
   auto doc = BuildFolderDocument(store, open, Profit(store, weekly, filled), folders,
-                                 ProfitStart(from, weekly), through, printer, font);
+                                 ProfitStart(from, weekly), through, lines_per_page);
   if (periods != nullptr) *periods = std::move(*filled);
   return doc;
 }

@@ -1,5 +1,8 @@
-// Reports built without a window, for scripts and tests: the same document,
-// export bytes and printed pages as the viewer gives on this machine.
+// Reports built without a window, for scripts and tests: the same document
+// and export bytes as the viewer gives on this machine when given its
+// lines per page (LinesPerPage of reports/report_printer.h on the printer
+// and report font; kUnmeasuredPageLines where no printer is installed). The
+// builders need neither a printer nor a font: pages are counted in lines.
 #pragma once
 
 #include <QFont>
@@ -11,8 +14,6 @@
 
 #include "reports/report_document.h"
 #include "data/data_store.h"
-
-class QPrinter;
 
 namespace kpr {
 
@@ -26,8 +27,7 @@ QFont ReportFontFrom(const QFont& base, const SettingsRecord& settings);
 // tables are opened and closed here; the settings buffer is loaded). The
 // document may be empty.
 std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, bool income_chart,
-                                                             const QPrinter* printer,
-                                                             const QFont& font);
+                                                             int lines_per_page);
 
 // A summary report of a data directory for the given folders (in folder
 // number order) and range; its tables are opened and closed here and the
@@ -35,22 +35,20 @@ std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, b
 std::unique_ptr<ReportDocument> BuildSummaryDocument(DataStore& store, bool income,
                                                      const std::vector<int>& folders,
                                                      const QDate& from, const QDate& through,
-                                                     const QPrinter* printer, const QFont& font);
+                                                     int lines_per_page);
 
 // A detail report of a data directory, as BuildSummaryDocument; `account`:
 // the account variant's account number (its description is read here).
 // NotFound when there is no such account.
 Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>& folders,
                            const QDate& from, const QDate& through, std::optional<int> account,
-                           const QPrinter* printer, const QFont& font,
-                           std::unique_ptr<ReportDocument>* doc);
+                           int lines_per_page, std::unique_ptr<ReportDocument>* doc);
 
 // The general ledger of a data directory, as BuildSummaryDocument.
 std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
                                                            const std::vector<int>& folders,
                                                            const QDate& from, const QDate& through,
-                                                           const QPrinter* printer,
-                                                           const QFont& font);
+                                                           int lines_per_page);
 
 // The weekly or monthly profit report of a data directory, as
 // BuildSummaryDocument (the monthly one from the first of from's month);
@@ -58,7 +56,7 @@ std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
 std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekly,
                                                     const std::vector<int>& folders,
                                                     const QDate& from, const QDate& through,
-                                                    const QPrinter* printer, const QFont& font,
+                                                    int lines_per_page,
                                                     ProfitPeriods* periods = nullptr);
 
 // The live folder numbers of a data directory, in folder-number order.

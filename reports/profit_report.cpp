@@ -1,12 +1,10 @@
 #include "reports/profit_report.h"
 
-#include <QChart>
 #include <algorithm>
 #include <map>
 #include <memory>
 
 #include "reports/entry_scan.h"
-#include "reports/profit_chart.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -133,16 +131,6 @@ FolderReport Profit(DataStore& store, bool weekly, std::shared_ptr<ProfitPeriods
     ProfitLine(layout, "Totals", *total);
   };
   return r;
-}
-
-void ProfitReport(const ReportEnvironment& env, bool weekly, const QDate& from,
-                  const QDate& through) {
-  auto periods = std::make_shared<ProfitPeriods>();
-  // Drawn when asked, after the scan has filled the periods.
-  const ChartMaker chart{[periods, font = env.font] { return MakeProfitChart(*periods, font); },
-                        [periods] { return ProfitChartDescription(*periods); }};
-  RunFolderReport(env, Profit(env.store, weekly, periods), ProfitStart(from, weekly), through,
-                  chart);
 }
 
 }  // namespace kpr

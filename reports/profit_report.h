@@ -44,7 +44,4 @@ FolderReport Profit(DataStore& store, bool weekly,
 // of the month of `from` (the caller's range itself is left as it is).
 QDate ProfitStart(const QDate& from, bool weekly);
 
-// The whole report from the folder choice to the viewer, with its chart.
-void ProfitReport(const ReportEnvironment& env, bool weekly, const QDate& from, const QDate& through);
-
 }  // namespace kpr

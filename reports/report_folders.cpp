@@ -2,30 +2,7 @@
 
 #include <algorithm>
 
-#include "reports/folder_choice_dialog.h"
-
 namespace kpr {
-
-std::vector<int> SelectReportFolders(DataStore& store, QWidget* parent) {
-  RecordTable t = store.folders();
-  int count = 0;
-  int only = 0;  // the folder number when there is one
-  store.ExitOnFailure(t.ForEachLive([&] {
-    store.LoadFolder();
-    only = store.Folder.FolNo;
-    ++count;
-    return true;
-  }));
-  if (count == 0) {
-    store.ui().Inform("Create folders before running reports");
-    return {};
-  }
-  if (count == 1) return {only};
-  FolderChoiceDialog form(parent);
-  form.Fill(store);
-  store.ui().RunModal(&form);
-  return form.folders();
-}
 
 int SelectedFolderIndex(const std::vector<int>& folders, int folder) {
   const auto it = std::find(folders.begin(), folders.end(), folder);

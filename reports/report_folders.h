@@ -1,4 +1,5 @@
-// The folder choice and the routines every folder-based report shares.
+// The routines every folder-based report shares (the folder choice itself,
+// SelectReportFolders, is in reports/folder_choice_dialog.h).
 #pragma once
 
 #include <QDate>
@@ -8,15 +9,7 @@
 #include "reports/report_layout.h"
 #include "data/data_store.h"
 
-class QWidget;
-
 namespace kpr {
-
-// The folders of the next report, in folder-number order. No folder: shows
-// "Create folders before running reports" and returns none. One folder: that
-// one, without asking. Several: FolderChoiceDialog through ui.RunModal; none when
-// cancelled or nothing was selected. REQUIRES: FOLDER open.
-std::vector<int> SelectReportFolders(DataStore& store, QWidget* parent = nullptr);
 
 // Position of `folder` in `folders`, -1 when absent.
 int SelectedFolderIndex(const std::vector<int>& folders, int folder);

@@ -21,9 +21,6 @@ struct ReportEnvironment {
   QWidget* parent = nullptr;    // the viewer's parent
 };
 
-// Caption of the progress box while a report scans its tables.
-inline constexpr char kBuildingReport[] = "Building Report";
-
 // Shows the finished document (or the no-data message), with its chart when
 // there is one, and frees the layout.
 void ShowReport(ReportLayout& layout, const ReportEnvironment& env, const ChartMaker& chart = {});

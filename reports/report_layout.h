@@ -17,6 +17,12 @@
 
 namespace kpr {
 
+// Lines of a page where no printer is installed to measure one.
+inline constexpr int kUnmeasuredPageLines = 60;
+
+// Caption of the progress box while a report scans its tables.
+inline constexpr char kBuildingReport[] = "Building Report";
+
 class ReportLayout {
  public:
   // Starts an empty document: counters reset, one empty column heading line,

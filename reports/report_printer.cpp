@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "reports/report_layout.h"
 #include "reports/report_metrics.h"
 #include "text/program_name.h"
 
@@ -28,7 +29,7 @@ bool HasPrinter(const QPrinter* printer) {
 }
 
 int LinesPerPage(const QPrinter* printer, const QFont& font) {
-  if (!HasPrinter(printer)) return 60;
+  if (!HasPrinter(printer)) return kUnmeasuredPageLines;
   const QFontMetrics fm(font, printer);
   const int height = printer->pageLayout().paintRectPixels(printer->resolution()).height();
   return height / std::max(1, fm.height()) - kSpareLines;

@@ -22,7 +22,7 @@ namespace kpr {
 bool HasPrinter(const QPrinter* printer);
 
 // Most lines of a page: Trunc(page height / height of "A") - 6 with the report
-// font on the printer, unshrunk; 60 without a printer.
+// font on the printer, unshrunk; kUnmeasuredPageLines (60) without a printer.
 int LinesPerPage(const QPrinter* printer, const QFont& font);
 
 // Paints the document on `printer` (a printer or a PDF file already set on

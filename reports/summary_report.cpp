@@ -117,12 +117,4 @@ FolderReport SummaryReport(DataStore& store, bool income) {
   return r;
 }
 
-void ExpenseSummaryReport(const ReportEnvironment& env, const QDate& from, const QDate& through) {
-  RunFolderReport(env, SummaryReport(env.store, false), from, through);
-}
-
-void IncomeSummaryReport(const ReportEnvironment& env, const QDate& from, const QDate& through) {
-  RunFolderReport(env, SummaryReport(env.store, true), from, through);
-}
-
 }  // namespace kpr

@@ -13,8 +13,4 @@ namespace kpr {
 // records table (EXP5 or INC5) and the chart (ACC or ACCI) open.
 FolderReport SummaryReport(DataStore& store, bool income);
 
-// The whole report from the folder choice to the viewer.
-void ExpenseSummaryReport(const ReportEnvironment& env, const QDate& from, const QDate& through);
-void IncomeSummaryReport(const ReportEnvironment& env, const QDate& from, const QDate& through);
-
 }  // namespace kpr

@@ -3,7 +3,6 @@
 // lock checks made before any of them, and the exit status of each kind of
 // error. The commands, and what they share, are in the other kprdata_*.cpp
 // files.
-#include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "tools/console_ui.h"
 #include "tools/kprdata_bulk_commands.h"
 #include "tools/kprdata_command_line.h"
+#include "tools/kprdata_drawing.h"
 #include "tools/kprdata_maintenance_commands.h"
 #include "tools/kprdata_report_command.h"
 #include "tools/kprdata_table_commands.h"
@@ -131,16 +131,9 @@ int main(int argc, char** argv) {
                 "directories\n%s", kpr::kprdata::kUsage);
     return 0;
   }
-  // Reports measure fonts and charts are scene items, which needs a widget
-  // application (no window is shown).
-  const bool report = !args.empty() && args[0] == "report";
-  if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::unique_ptr<QCoreApplication> app;  // locale and text codecs as the program has them
-  if (report) {
-    app = std::make_unique<QApplication>(argc, argv);
-  } else {
-    app = std::make_unique<QCoreApplication>(argc, argv);
-  }
+  // A report that draws is kprdata_draw's from here on (tools/kprdata_drawing.h).
+  const std::unique_ptr<QCoreApplication> app = kpr::kprdata::MakeApplication(argc, argv, args);
+  if (app == nullptr) return 1;
   try {
     return kpr::kprdata::Run(args);
   } catch (const kpr::kprdata::NoData&) {

@@ -1,10 +1,6 @@
 #include "tools/kprdata_report_command.h"
 
-#include <QChart>
 #include <QDate>
-#include <QFont>
-#include <QGuiApplication>
-#include <QPrinter>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
@@ -14,13 +10,11 @@
 
 #include "data/data_store.h"
 #include "reports/headless_report.h"
-#include "reports/profit_chart.h"
 #include "reports/profit_report.h"
-#include "reports/report_chart.h"
 #include "reports/report_export.h"
-#include "reports/report_printer.h"
 #include "text/clock.h"
 #include "tools/kprdata_command_line.h"
+#include "tools/kprdata_drawing.h"
 
 namespace kpr::kprdata {
 namespace {
@@ -105,12 +99,11 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
   store.OpenSettings();
   store.LoadSettings();
   store.CloseAll();
-  QPrinter printer(QPrinter::HighResolution);
-  const QFont font = ReportFontFrom(QGuiApplication::font(), store.Settings);
+  const ReportPages pages(store.Settings);
   std::unique_ptr<ReportDocument> doc;
   ProfitPeriods periods;
   if (chart_report) {
-    doc = BuildChartOfAccountsDocument(store, chart == "income", &printer, font);
+    doc = BuildChartOfAccountsDocument(store, chart == "income", pages.LinesPerPage());
   } else {
     // The program's start-up range unless given: this month.
     const QDate today = Clock::Today();
@@ -121,13 +114,13 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
     if (from > through) throw ReportError("--from is after --through");
     const std::vector<int> folders = ReportFolders(store, o.count("folders") ? o.at("folders") : "all");
     if (profit) {
-      doc = BuildProfitDocument(store, name == "weekly-profit", folders, from, through, &printer,
-                                font, &periods);
+      doc = BuildProfitDocument(store, name == "weekly-profit", folders, from, through,
+                                pages.LinesPerPage(), &periods);
     } else if (ledger) {
-      doc = BuildGeneralLedgerDocument(store, folders, from, through, &printer, font);
+      doc = BuildGeneralLedgerDocument(store, folders, from, through, pages.LinesPerPage());
     } else if (summary) {
-      doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through, &printer,
-                                 font);
+      doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through,
+                                 pages.LinesPerPage());
     } else {
       std::optional<int> account;
       if (o.count("account")) {
@@ -136,21 +129,20 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
         if (!ok) throw ReportError("--account needs an account number, not '" + o.at("account") + "'");
       }
       Status s = BuildDetailDocument(store, name == "income-detail", folders, from, through, account,
-                                     &printer, font, &doc);
+                                     pages.LinesPerPage(), &doc);
       if (!s.ok()) throw ReportError(s.message());
     }
   }
   if (doc->Empty()) throw NoData{};
   const QString out = o.count("out") ? QString::fromStdString(o.at("out")) : QString();
   if (chart_file) {
-    const std::unique_ptr<QChart> chart = MakeProfitChart(periods, font);
-    if (!SaveChart(*chart, format == "png" ? ChartFormat::kPng : ChartFormat::kSvg, out)) {
+    if (!pages.SaveProfitChart(periods, format == "png", out)) {
       throw Failure("Unable to save to: " + o.at("out"));
     }
     return 0;
   }
   if (format == "pdf") {
-    if (!PrintReportToPdf(*doc, font, &printer, out)) throw Failure("Unable to save to: " + o.at("out"));
+    if (!pages.PrintToPdf(*doc, out)) throw Failure("Unable to save to: " + o.at("out"));
     return 0;
   }
   const ExportLayout layout = format == "txt" ? ExportLayout::kText : ExportLayout::kTabs;

@@ -12,7 +12,8 @@ class DataStore;
 namespace kprdata {
 
 // args: report DIR NAME [--option value...]. Runs where the directory is
-// read-only too; needs a (widget) application for the fonts and the chart.
+// read-only too; its pages are measured and drawn through ReportPages
+// (tools/kprdata_drawing.h).
 // Returns the exit status; a bad request throws ReportError, a report
 // without lines NoData.
 int ReportCommand(DataStore& store, const std::vector<std::string>& args);

@@ -10,6 +10,7 @@
 #include "reports/report_export.h"
 #include "reports/report_folders.h"
 #include "reports/folder_choice_dialog.h"
+#include "reports/report_runs.h"
 #include "reports/report_viewer.h"
 #include "tests/support/paths.h"
 #include "tests/reports/report_fixture.h"
