@@ -59,7 +59,7 @@ class BulkButtonsTest : public testing::DataDirFixture {
   }
   Money Amount() {
     store_->OpenExpenses();
-    store_->expenses().Go(1);
+    EXPECT_TRUE(store_->expenses().Go(1).ok());
     store_->LoadExpense();
     store_->CloseAll();
     return store_->Expense.Amount;
@@ -144,7 +144,7 @@ TEST_F(BulkButtonsTest, StartUpRollsBackABulkChangeCutShort) {
   AddExpense();
   store_->OpenExpenses();
   RecordTable expenses = store_->expenses();
-  expenses.Go(1);
+  EXPECT_TRUE(expenses.Go(1).ok());
   store_->LoadExpense();
   {
     ChangeJournal journal(*store_, "Rate change");

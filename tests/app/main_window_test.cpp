@@ -276,7 +276,7 @@ TEST_F(MainWindowTest, DefaultFolderFollowsItsFolderAcrossARefill) {
   ASSERT_EQ(w.state().DefaultFolder, 2);
   auto delete_folder = [&](uint32_t recno) {
     store_->OpenFolders();
-    store_->folders().Go(recno);
+    EXPECT_TRUE(store_->folders().Go(recno).ok());
     ASSERT_TRUE(store_->folders().Delete().ok());
     store_->CloseAll();
     w.state().RefillFolderBox = true;

@@ -43,12 +43,9 @@ inline RawTable ReadRaw(const std::string& dir, const char* name) {
   OpenOptions read_only;
   read_only.read_only = true;
   engine.set_auto_open(false);
-  Table* t = engine.Open(name, read_only);
+  Table* t = OpenTable(engine, name, read_only);
   RawTable out;
-  if (t == nullptr) {
-    ADD_FAILURE() << engine.error_message();
-    return out;
-  }
+  if (t == nullptr) return out;  // the failure is the test's already
   EXPECT_TRUE(t->ScanRecords([&](uint32_t recno, const char* rec) {
                 if (rec[0] != '*') out.emplace_back(recno, std::string(rec, t->dbf()->record_length()));
                 return true;
@@ -96,7 +93,7 @@ class BulkFixture : public DataDirFixture {
     RecordTable t = income ? store_->incomes() : store_->expenses();
     t.UseOrder(Order::kRecordNumber);
     std::vector<Rec> out;
-    t.ForEachLive([&] {
+    EXPECT_TRUE(t.ForEachLive([&] {
       if (income) {
         store_->LoadIncome();
         const IncomeRecord& i = store_->Income;
@@ -109,7 +106,7 @@ class BulkFixture : public DataDirFixture {
                        e.PayTo.trimmed()});
       }
       return true;
-    });
+    }).ok());
     store_->CloseAll();
     return out;
   }
@@ -124,8 +121,8 @@ inline void WritePaymentTable(const std::string& path, const std::vector<DbfFiel
   ASSERT_TRUE(MakeTable(path, fields).ok());
   Engine engine(DirName(path));
   engine.set_auto_open(false);
-  Table* t = engine.Open(BaseName(path));
-  ASSERT_NE(t, nullptr) << engine.error_message();
+  Table* t = OpenTable(engine, BaseName(path));
+  ASSERT_NE(t, nullptr);
   for (const auto& row : rows) {
     ASSERT_TRUE(t->AppendBlank().ok());
     for (size_t i = 0; i < row.size(); ++i) {

@@ -143,9 +143,9 @@ TEST_F(RateChangeTest, UndoRefusesWhenARecordChangedBehindItsBack) {
   {
     // Another program changes the second record: no hand edit of ours.
     Engine engine(dir_.path());
-    Table* t = engine.Open("EXP5");
+    Table* t = OpenTable(engine, "EXP5");
     ASSERT_NE(t, nullptr);
-    t->Go(2);
+    ASSERT_TRUE(t->Go(2).ok());
     ASSERT_TRUE(t->SetText(t->FieldIndex("PayTo"), "changed").ok());
     ASSERT_TRUE(engine.CloseAll().ok());
   }

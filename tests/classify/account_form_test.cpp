@@ -151,7 +151,7 @@ TEST_F(AccountNumberTest, NewAccountsAreOfferedOnePastTheHighestButNeverAbove999
 TEST_F(AccountNumberTest, ANumberOnlyADeletedAccountCarriesIsFree) {
   AddAccounts(true, {4, 8});
   store_->OpenIncomeAccounts();
-  store_->income_accounts().Go(2);
+  EXPECT_TRUE(store_->income_accounts().Go(2).ok());
   ASSERT_TRUE(store_->income_accounts().Delete().ok());
   int selection = 0;
   const AccountKind kind = AccountKind::kIncome;

@@ -93,7 +93,7 @@ class ClassifyFixture : public DataDirFixture {
     const int arch = income ? store_->inc_f.Archive : store_->exp_f.Archive;
     std::vector<Entry> out;
     for (uint32_t r = 1; r <= t.RecCount(); ++r) {
-      t.Go(r);
+      EXPECT_TRUE(t.Go(r).ok());
       out.push_back({static_cast<int>(t.Long(fol)), static_cast<int>(t.Long(acc)), t.True(arch),
                      t.Deleted()});
     }
@@ -119,7 +119,7 @@ class ClassifyFixture : public DataDirFixture {
     }
     std::vector<Class> out;
     for (uint32_t r = 1; r <= t->RecCount(); ++r) {
-      t->Go(r);
+      EXPECT_TRUE(t->Go(r).ok());
       std::string text = t->Text(name).toStdString();
       text.erase(text.find_last_not_of(' ') + 1);
       out.push_back({static_cast<int>(t->Long(no)), text, t->Deleted()});

@@ -54,7 +54,7 @@ TEST_F(PickListTest, EmptyFolderListDisablesSelectButKeepsNewAndExit) {
 TEST_F(PickListTest, FoldersListedByNumberWithoutDeletedOnesAndRecordNumbersHidden) {
   AddFolders({5, 1, 3});
   store_->OpenFolders();
-  store_->folders().Go(3);
+  EXPECT_TRUE(store_->folders().Go(3).ok());
   ASSERT_TRUE(store_->folders().Delete().ok());
   int selection = 0;
   PickFolderForm form(*store_, selection);

@@ -68,7 +68,7 @@ void Start(DataStore& s) {
 int FirstFolder(DataStore& s, int not_this) {
   s.OpenFolders();
   RecordTable t = s.folders();
-  for (Position p = t.Top(); p != Position::kEndOfFile; p = t.Skip(1)) {
+  for (Moved p = t.Top(); p.Found(); p = t.Skip(1)) {
     const int n = static_cast<int>(t.Long(s.fol_f.FolNo));
     if (n != not_this) return n;
   }
@@ -78,7 +78,7 @@ int FirstFolder(DataStore& s, int not_this) {
 int FirstAccount(DataStore& s, const AccountChart& chart, int not_this) {
   chart.Open(s);
   RecordTable t = chart.table(s);
-  for (Position p = t.Top(); p != Position::kEndOfFile; p = t.Skip(1)) {
+  for (Moved p = t.Top(); p.Found(); p = t.Skip(1)) {
     const int n = static_cast<int>(t.Long(chart.fields(s).AccNo));
     if (n != not_this) return n;
   }

@@ -136,7 +136,7 @@ TEST_F(ChangeJournalTest, BatchAppendCutShortIsRecountedOnlyWithEveryRecordOfBef
     RecordTable folders = store_->folders();
     {
       ChangeJournal journal(*store_, "Import");
-      ASSERT_EQ(folders.Go(2), Position::kOnRecord);
+      ASSERT_TRUE(folders.Go(2).OnRecord());
       ASSERT_TRUE(journal.Remember(folders).ok());
       ASSERT_TRUE(journal.WillAppend(folders).ok());
       ASSERT_TRUE(journal.Seal().ok());

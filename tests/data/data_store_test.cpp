@@ -26,7 +26,7 @@ class DataStoreTest : public DataDirFixture {
     std::vector<int> out;
     store_->OpenFolders();
     RecordTable folders = store_->folders();
-    for (Position p = folders.Top(); p != Position::kEndOfFile; p = folders.Skip(1)) {
+    for (Moved p = folders.Top(); p.Found(); p = folders.Skip(1)) {
       store_->LoadFolder();
       out.push_back(store_->Folder.FolNo);
     }
@@ -62,7 +62,7 @@ TEST_F(DataStoreTest, DataFilesPresentIgnoresCase) {
   ASSERT_EQ(std::rename(Path("FOLDER.dbf").c_str(), Path("folder.DBF").c_str()), 0);
   EXPECT_TRUE(store_->DataFilesPresent());
   store_->OpenFolders();
-  EXPECT_EQ(store_->LastResult, Table::kEndOfFile);
+  EXPECT_EQ(store_->folders().Skip(0).position, Position::kEndOfFile);
   store_->CloseAll();
 }
 
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NextFolderNumberTest,
 TEST_F(DataStoreTest, DeletedFolderIsNeverReachedThroughItsTag) {
   AddFolders({1, 2, 3});
   store_->OpenFolders();
-  store_->folders().Skip(1);  // folder 2
+  EXPECT_TRUE(store_->folders().Skip(1).ok());  // folder 2
   ASSERT_TRUE(store_->folders().Delete().ok());
   EXPECT_EQ(store_->NextFolderNumber(), 2);
   store_->CloseAll();
@@ -202,7 +202,6 @@ TEST_F(DataStoreTest, AmountTooWideIsRefusedAndRecordUnchanged) {
   EXPECT_TRUE(QString::fromStdString(s.message()).contains("IncAmt", Qt::CaseInsensitive))
       << s.message();
   EXPECT_TRUE(QString::fromStdString(s.message()).contains("INC5.dbf record 1")) << s.message();
-  EXPECT_LT(store_->engine().ErrorCode(), 0);
   store_->CloseAll();
   store_->OpenIncomes();
   store_->LoadIncome();

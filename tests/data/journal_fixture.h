@@ -22,12 +22,12 @@ class JournalFixture : public DataDirFixture {
     RecordTable folders = store_->folders();
     folders.UseOrder(Order::kRecordNumber);
     auto journal = std::make_unique<ChangeJournal>(*store_, "Rename");
-    for (Position p = folders.Top(); p != Position::kEndOfFile; p = folders.Skip(1)) {
+    for (Moved p = folders.Top(); p.Found(); p = folders.Skip(1)) {
       ASSERT_TRUE(journal->Remember(folders).ok());
     }
     ASSERT_TRUE(journal->WillAppend(folders).ok());
     ASSERT_TRUE(journal->Seal().ok());
-    for (Position p = folders.Top(); p != Position::kEndOfFile; p = folders.Skip(1)) {
+    for (Moved p = folders.Top(); p.Found(); p = folders.Skip(1)) {
       store_->LoadFolder();
       store_->Folder.FolName = name;
       ASSERT_TRUE(store_->StoreFolder().ok());
@@ -44,11 +44,11 @@ class JournalFixture : public DataDirFixture {
   std::vector<QString> Names() {
     std::vector<QString> out;
     store_->OpenFolders();
-    store_->folders().ForEachLive([&] {
+    EXPECT_TRUE(store_->folders().ForEachLive([&] {
       store_->LoadFolder();
       out.push_back(store_->Folder.FolName.trimmed());
       return true;
-    });
+    }).ok());
     store_->CloseAll();
     return out;
   }

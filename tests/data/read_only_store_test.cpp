@@ -81,7 +81,6 @@ TEST_F(ReadOnlyStoreTest, ReadsEveryTableAndWritesNothing) {
   ASSERT_TRUE(store_->StoreFolder().ok());  // the record buffer only
   EXPECT_FALSE(store_->folders().Flush().ok());
   store_->CloseAll();
-  store_->ClearError();
 
   const Status packed = store_->PackTable("FOLDER");
   EXPECT_FALSE(packed.ok());

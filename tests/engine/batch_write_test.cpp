@@ -214,8 +214,8 @@ class BatchWriteTest : public ::testing::TestWithParam<BatchCase> {
   // records the table should then hold.
   Status RunBatch(FileSystem* fs, std::vector<std::string>* expected, Layout* layout) {
     Engine engine(kDir, fs);
-    Table* t = engine.Open("EXP5");
-    if (t == nullptr) return Status::IOError(engine.error_message());
+    Table* t = nullptr;
+    KPR_RETURN_IF_ERROR(engine.Open("EXP5", &t));
     *layout = LayoutOf(t);
     *expected = RecordsOnFile();
     std::mt19937 rng(7);
@@ -239,7 +239,7 @@ class BatchWriteTest : public ::testing::TestWithParam<BatchCase> {
       ExpectTable(t, *layout, *expected);
       s = engine.Close(t);
     } else {
-      engine.Close(t);
+      (void)engine.Close(t);  // the run's own failure is what it reports
     }
     return s;
   }
@@ -263,8 +263,8 @@ TEST_P(BatchWriteTest, TagsWalkRightAndTheFileHoldsTheRecords) {
   ASSERT_TRUE(RunBatch(&memory_, &expected, &l).ok());
   // Closed cleanly: the next open trusts the tags as the batch left them.
   Engine engine(kDir, &memory_);
-  Table* t = engine.Open("EXP5");
-  ASSERT_NE(t, nullptr) << engine.error_message();
+  Table* t = OpenTable(engine, "EXP5");
+  ASSERT_NE(t, nullptr);
   EXPECT_FALSE(Rebuilt(engine));
   ExpectTable(t, l, expected);
 }
@@ -308,8 +308,8 @@ TEST_P(BatchWriteTest, FailedWriteLeavesTagsTheNextOpenRebuilds) {
     }
 
     Engine engine(kDir, &memory_);
-    Table* t = engine.Open("EXP5");
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, "EXP5");
+    ASSERT_NE(t, nullptr);
     EXPECT_EQ(Rebuilt(engine), g.open_for_writing);
     // Each counted record is as before or as written, but for the one the
     // failed write cut short (new bytes, then old); the tags walk the

@@ -66,12 +66,9 @@ class CrashSafetyTest : public ::testing::Test {
   // The records of EXP5 in dir as the engine reads them.
   Records Contents(const std::string& dir) {
     Engine engine(dir, &memory_);
-    Table* t = engine.Open("EXP5");
+    Table* t = OpenTable(engine, "EXP5");
     Records out;
-    if (t == nullptr) {
-      ADD_FAILURE() << engine.error_message();
-      return out;
-    }
+    if (t == nullptr) return out;  // the failure is the test's already
     for (uint32_t n = 1; n <= t->RecCount(); ++n) {
       if (t->Go(n) != Table::kOnRecord) ADD_FAILURE() << "record " << n;
       out.push_back(t->image());
@@ -88,11 +85,8 @@ class CrashSafetyTest : public ::testing::Test {
     int64_t start = 0;
     {
       Engine engine(kDir, &faulty);
-      Table* t = engine.Open("EXP5");
-      if (t == nullptr) {
-        ADD_FAILURE() << engine.error_message();
-        return 0;
-      }
+      Table* t = OpenTable(engine, "EXP5");
+      if (t == nullptr) return 0;  // the failure is the test's already
       EXPECT_TRUE(engine.notes().empty()) << engine.notes().front();
       start = faulty.bytes_written();
       faulty.set_write_budget(budget);
@@ -103,14 +97,15 @@ class CrashSafetyTest : public ::testing::Test {
       for (const auto& tag : t->tags()) {
         t->SelectTag(tag.get());
         int steps = 0;
-        for (int r = t->Top(); r == Table::kOnRecord && steps < 40; r = t->Skip(1)) {
+        for (Positioned r = t->Top(); r == Table::kOnRecord && steps < 40; r = t->Skip(1)) {
           ++steps;
         }
-        t->Seek("2010");
-        t->Bottom();
+        // Reading under the budget: whatever fails is only reported.
+        (void)t->Seek("2010");
+        (void)t->Bottom();
       }
       t->SelectTag(nullptr);
-      t->Go(1);
+      (void)t->Go(1);
     }  // closed here, with the budget still in force
     return faulty.bytes_written() - start;
   }
@@ -131,8 +126,8 @@ class CrashSafetyTest : public ::testing::Test {
     EXPECT_TRUE(now == before_ || now == after)
         << now.size() << " records; before " << before_.size() << ", after " << after.size();
     Engine engine(kDir, &memory_);
-    Table* t = engine.Open("EXP5");
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, "EXP5");
+    ASSERT_NE(t, nullptr);
     ExpectExp5TagsRight(t);
   }
 
@@ -186,7 +181,7 @@ TEST_F(CrashSafetyTest, AppendedRecordReachesTheFileOnlyWhenCommitted) {
   const std::string path = JoinPath(kDir, "EXP5.dbf");
   const std::string before = memory_.ReadFileBytes(path);
   Engine engine(kDir, &memory_);
-  Table* t = engine.Open("EXP5");
+  Table* t = OpenTable(engine, "EXP5");
   ASSERT_NE(t, nullptr);
   int payee = -1;
   for (size_t i = 0; i < t->fields().size(); ++i) {
@@ -215,7 +210,7 @@ TEST(CountCrashSafetyTest, AppendThatCarriesTheCountIntoItsNextByteLosesNothing)
   ASSERT_TRUE(MakeTable(disk.File("T.dbf"), {Field("A", 'C', 4)}).ok());
   {
     Engine engine(disk.path(), &unsynced);
-    Table* t = engine.Open("T");
+    Table* t = OpenTable(engine, "T");
     ASSERT_NE(t, nullptr);
     for (int i = 1; i <= 255; ++i) {
       ASSERT_TRUE(t->AppendBlank().ok());
@@ -227,7 +222,7 @@ TEST(CountCrashSafetyTest, AppendThatCarriesTheCountIntoItsNextByteLosesNothing)
   ASSERT_TRUE(pristine.CopyFromDisk(disk.path(), dir).ok());
   auto expect_whole = [&](uint32_t min_count, const std::string& when) {
     Engine engine(dir, &memory);
-    Table* t = engine.Open("T");
+    Table* t = OpenTable(engine, "T");
     ASSERT_NE(t, nullptr) << when;
     ASSERT_GE(t->RecCount(), min_count) << when;
     ASSERT_LE(t->RecCount(), 256u) << when;
@@ -243,7 +238,7 @@ TEST(CountCrashSafetyTest, AppendThatCarriesTheCountIntoItsNextByteLosesNothing)
     FaultyFileSystem faulty(&memory);
     {
       Engine engine(dir, &faulty);
-      Table* t = engine.Open("T");
+      Table* t = OpenTable(engine, "T");
       ASSERT_NE(t, nullptr);
       faulty.set_write_budget(budget);
       t->AppendBlank();
@@ -262,7 +257,7 @@ TEST_F(CrashSafetyTest, FailedRenameDuringPackKeepsTheOldTable) {
   FaultyFileSystem faulty(&memory_);
   {
     Engine engine(kDir, &faulty);
-    Table* t = engine.Open("EXP5");
+    Table* t = OpenTable(engine, "EXP5");
     ASSERT_NE(t, nullptr);
     faulty.set_fail_renames(true);
     EXPECT_FALSE(t->Pack().ok());

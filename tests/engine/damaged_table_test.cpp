@@ -28,7 +28,7 @@ class DamagedTableTest : public ::testing::Test {
                           {Field("CODE", 'C', 6), Field("AMT", 'N', 5, 1), Field("WHEN", 'D', 8)})
                     .ok());
     Engine engine(dir);
-    Table* t = engine.Open("BAD");
+    Table* t = OpenTable(engine, "BAD");
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(
         t->CreateIndex("BAD", {LiveTag("ByCode", "CODE"), LiveTag("ByAmt", "STR(AMT,5,1)")}, false)
@@ -65,18 +65,20 @@ class DamagedTableTest : public ::testing::Test {
   // false when the open failed, after checking the error names the file.
   bool OpenAndUse(const std::string& what) {
     Engine engine(kMemoryDir, &memory_);
-    Table* t = engine.Open("BAD");
-    if (t == nullptr) {
-      EXPECT_EQ(engine.error_code(), Engine::kErrorOpen) << what;
-      EXPECT_NE(engine.error_message().find("BAD.dbf"), std::string::npos)
-          << what << ": " << engine.error_message();
+    Table* t = nullptr;
+    const Status opened = engine.Open("BAD", &t);
+    if (!opened.ok()) {
+      EXPECT_EQ(t, nullptr) << what;
+      EXPECT_NE(opened.message().find("BAD.dbf"), std::string::npos)
+          << what << ": " << opened.message();
       return false;
     }
     std::vector<Tag*> orders = {nullptr};
     for (const auto& tag : t->tags()) orders.push_back(tag.get());
     for (Tag* order : orders) {
       t->SelectTag(order);
-      for (int r = t->Top(), steps = 0; r == Table::kOnRecord && steps < 100;
+      int steps = 0;
+      for (Positioned r = t->Top(); r == Table::kOnRecord && steps < 100;
            r = t->Skip(1), ++steps) {
         for (int f = 0; f < static_cast<int>(t->fields().size()); ++f) {
           t->Text(f);
@@ -85,16 +87,17 @@ class DamagedTableTest : public ::testing::Test {
           t->True(f);
         }
       }
-      t->Bottom();
-      t->Skip(-1);
-      if (order != nullptr) t->Seek("C5");
+      // Whatever they meet, they only report it.
+      (void)t->Bottom();
+      (void)t->Skip(-1);
+      if (order != nullptr) (void)t->Seek("C5");
     }
     t->SelectTag(nullptr);
     if (t->Go(1) == Table::kOnRecord && !t->fields().empty()) {
-      t->SetText(0, "Z");
+      (void)t->SetText(0, "Z");
     }
-    t->AppendBlank();
-    engine.CloseAll();
+    (void)t->AppendBlank();
+    (void)engine.CloseAll();
     return true;
   }
 
@@ -131,10 +134,12 @@ TEST_F(DamagedTableTest, DamagedHeaderIsRefusedNamingTheFileAndTheFault) {
     Restore();
     PatchFile(Dbf(), c.offset, c.bytes);
     Engine engine(dir_.path());
-    EXPECT_EQ(engine.Open("BAD"), nullptr);
-    EXPECT_EQ(engine.ErrorCode(), Engine::kErrorOpen);
-    EXPECT_NE(engine.error_message().find(Dbf()), std::string::npos) << engine.error_message();
-    EXPECT_NE(engine.error_message().find(c.fault), std::string::npos) << engine.error_message();
+    Table* t = nullptr;
+    const Status opened = engine.Open("BAD", &t);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_FALSE(opened.ok());
+    EXPECT_NE(opened.message().find(Dbf()), std::string::npos) << opened.message();
+    EXPECT_NE(opened.message().find(c.fault), std::string::npos) << opened.message();
   }
 }
 
@@ -145,15 +150,15 @@ TEST_F(DamagedTableTest, TableCutAtAnyLengthFailsClearlyOrKeepsItsWholeRecords) 
     RestoreMemory();
     memory_.TruncateFile(MemoryDbf(), length);
     Engine engine(kMemoryDir, &memory_);
-    Table* t = engine.Open("BAD");
+    Table* t = nullptr;
+    const Status opened = engine.Open("BAD", &t);
     if (length < kHeaderLength) {
       EXPECT_EQ(t, nullptr);
-      EXPECT_EQ(engine.ErrorCode(), Engine::kErrorOpen);
-      EXPECT_NE(engine.error_message().find(MemoryDbf()), std::string::npos)
-          << engine.error_message();
+      EXPECT_FALSE(opened.ok());
+      EXPECT_NE(opened.message().find(MemoryDbf()), std::string::npos) << opened.message();
       continue;
     }
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    ASSERT_NE(t, nullptr);
     const uint32_t whole = static_cast<uint32_t>((length - kHeaderLength) / kRecordLength);
     EXPECT_EQ(t->RecCount(), whole);
     EXPECT_EQ(Walk(t, nullptr).size(), whole);

@@ -22,7 +22,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(MakeTable(dir_.File("Ledger.dbf"), {Field("NAME", 'C', 8)}).ok());
     Engine engine(dir_.path());
-    Table* t = engine.Open("ledger");
+    Table* t = OpenTable(engine, "ledger");
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->CreateIndex("Ledger", {LiveTag("ByName", "NAME")}, false).ok());
     ASSERT_TRUE(t->AppendBlank().ok());
@@ -38,20 +38,20 @@ class EngineTest : public ::testing::Test {
 TEST_F(EngineTest, TablesOpenByNameWithoutRegardToCaseOrExtension) {
   for (const char* name : {"Ledger", "LEDGER", "ledger.dbf", "LEDGER.DBF"}) {
     Engine engine(dir_.path());
-    Table* t = engine.Open(name);
-    ASSERT_NE(t, nullptr) << name << ": " << engine.error_message();
+    Table* t = OpenTable(engine, name);
+    ASSERT_NE(t, nullptr) << name;
     EXPECT_EQ(t->file_name(), "Ledger.dbf");
     EXPECT_NE(t->FindTag("BYNAME"), nullptr) << name;
   }
   Engine engine(dir_.path());
-  engine.Open(dir_.File("Ledger.dbf"));
-  EXPECT_EQ(engine.ErrorCode(), 0);
+  Table* t = nullptr;
+  EXPECT_TRUE(engine.Open(dir_.File("Ledger.dbf"), &t).ok());
 }
 
 TEST_F(EngineTest, AutoOpenOffLeavesTheTagsClosed) {
   Engine engine(dir_.path());
   engine.set_auto_open(false);
-  Table* t = engine.Open("Ledger");
+  Table* t = OpenTable(engine, "Ledger");
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(t->tags().empty());
 }
@@ -60,7 +60,7 @@ TEST_F(EngineTest, AutoOpenOffLeavesTheTagsClosed) {
 // when one is missing; the tags it found before must stay usable.
 TEST_F(EngineTest, TagFoundBeforeTheGroupIsCreatedAgainStaysUsable) {
   Engine engine(dir_.path());
-  Table* t = engine.Open("Ledger");
+  Table* t = OpenTable(engine, "Ledger");
   ASSERT_NE(t, nullptr);
   Tag* by_name = t->FindTag("ByName");
   ASSERT_NE(by_name, nullptr);
@@ -93,8 +93,8 @@ TEST_F(EngineTest, CreateIndexRefusesTagsItCouldNotKeep) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Engine engine(dir_.path());
-    Table* t = engine.Open(c.table);
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, c.table);
+    ASSERT_NE(t, nullptr);
     const size_t tags_before = t->tags().size();
     const Status s = t->CreateIndex(c.table, c.defs, /*overwrite=*/true);
     EXPECT_TRUE(s.IsInvalidArgument()) << s.ToString();
@@ -102,7 +102,7 @@ TEST_F(EngineTest, CreateIndexRefusesTagsItCouldNotKeep) {
     EXPECT_EQ(t->tags().size(), tags_before);
   }
   Engine engine(dir_.path());
-  Table* t = engine.Open("Ledger");
+  Table* t = OpenTable(engine, "Ledger");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(Walk(t, t->FindTag("ByName")), (std::vector<uint32_t>{1}));
 }
@@ -125,103 +125,99 @@ TEST_F(EngineTest, ExclusiveAccessKeepsEveryOtherOpenOut) {
     Engine first(dir_.path()), other(dir_.path());
     Engine& second = c.same_engine ? first : other;
     first.set_access_mode(c.first_mode);
-    ASSERT_NE(first.Open("Ledger"), nullptr) << first.error_message();
+    ASSERT_NE(OpenTable(first, "Ledger"), nullptr);
     second.set_access_mode(c.second_mode);
-    Table* t = second.Open("Ledger");
+    Table* t = nullptr;
+    const Status opened = second.Open("Ledger", &t);
     EXPECT_EQ(t != nullptr, c.second_opens);
+    EXPECT_EQ(opened.ok(), c.second_opens);
     if (c.second_opens) continue;
-    EXPECT_EQ(second.ErrorCode(), Engine::kErrorBusy);
-    EXPECT_NE(second.error_message().find("Ledger.dbf"), std::string::npos)
-        << second.error_message();
+    EXPECT_TRUE(opened.IsBusy()) << opened.message();
+    EXPECT_NE(opened.message().find("Ledger.dbf"), std::string::npos) << opened.message();
   }
   // Once the holder closes, the table opens again.
   Engine first(dir_.path()), second(dir_.path());
   first.set_access_mode(1);
   second.set_access_mode(1);
-  Table* t = first.Open("Ledger");
+  Table* t = OpenTable(first, "Ledger");
   ASSERT_NE(t, nullptr);
   ASSERT_TRUE(first.Close(t).ok());
-  EXPECT_NE(second.Open("Ledger"), nullptr) << second.error_message();
+  EXPECT_NE(OpenTable(second, "Ledger"), nullptr);
 }
 
 TEST_F(EngineTest, ExclusiveLockStaysWithTheTableThroughPack) {
   Engine holder(dir_.path()), other(dir_.path());
   holder.set_access_mode(1);
-  Table* t = holder.Open("Ledger");
+  Table* t = OpenTable(holder, "Ledger");
   ASSERT_NE(t, nullptr);
   ASSERT_TRUE(t->Pack().ok());  // a new file is swapped in
-  EXPECT_EQ(other.Open("Ledger"), nullptr);
-  EXPECT_EQ(other.ErrorCode(), Engine::kErrorBusy);
+  Table* again = nullptr;
+  const Status opened = other.Open("Ledger", &again);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_TRUE(opened.IsBusy()) << opened.message();
 }
 
 TEST_F(EngineTest, MissingTagNameIsAnErrorUnlessSwitchedOff) {
   Engine engine(dir_.path());
-  Table* t = engine.Open("Ledger");
+  Table* t = OpenTable(engine, "Ledger");
   ASSERT_NE(t, nullptr);
-  EXPECT_NE(engine.FindTag(t, "byname"), nullptr);
-  EXPECT_EQ(engine.ErrorCode(), 0);
+  Tag* tag = nullptr;
+  EXPECT_TRUE(engine.FindTag(t, "byname", &tag).ok());
+  EXPECT_NE(tag, nullptr);
 
-  EXPECT_EQ(engine.FindTag(t, "NoSuchTag"), nullptr);
-  EXPECT_EQ(engine.ErrorCode(), Engine::kErrorTagNotFound);
-  EXPECT_NE(engine.error_message().find("NoSuchTag"), std::string::npos);
-  EXPECT_NE(engine.error_message().find("Ledger.dbf"), std::string::npos);
+  Status found = engine.FindTag(t, "NoSuchTag", &tag);
+  EXPECT_EQ(tag, nullptr);
+  EXPECT_TRUE(found.IsNotFound());
+  EXPECT_NE(found.message().find("NoSuchTag"), std::string::npos);
+  EXPECT_NE(found.message().find("Ledger.dbf"), std::string::npos);
 
   engine.set_missing_tag_error(false);
-  EXPECT_EQ(engine.FindTag(t, "NoSuchTag"), nullptr);
-  EXPECT_EQ(engine.ErrorCode(), 0);
+  found = engine.FindTag(t, "NoSuchTag", &tag);
+  EXPECT_EQ(tag, nullptr);
+  EXPECT_TRUE(found.ok());
 }
 
-TEST_F(EngineTest, ErrorCodeReadsAndResets) {
+// A failed open says so, naming the file, and leaves nothing behind: the
+// next open does not inherit it.
+TEST_F(EngineTest, FailedOpenNamesTheFileAndLeavesNothingBehind) {
   Engine engine(dir_.path());
-  EXPECT_EQ(engine.ErrorCode(), 0);
-  EXPECT_EQ(engine.Open("NoSuchTable"), nullptr);
-  EXPECT_EQ(engine.error_code(), Engine::kErrorOpen);  // looking does not reset
-  EXPECT_NE(engine.error_message().find("NoSuchTable.dbf"), std::string::npos);
-  EXPECT_EQ(engine.ErrorCode(), Engine::kErrorOpen);
-  EXPECT_EQ(engine.ErrorCode(), 0);
-  EXPECT_EQ(engine.error_code(), 0);
+  Table* t = nullptr;
+  const Status missing = engine.Open("NoSuchTable", &t);
+  EXPECT_EQ(t, nullptr);
+  EXPECT_FALSE(missing.ok());
+  EXPECT_NE(missing.message().find("NoSuchTable.dbf"), std::string::npos) << missing.message();
+  EXPECT_TRUE(engine.tables().empty());
+  EXPECT_TRUE(engine.Open("Ledger", &t).ok());
+  EXPECT_NE(t, nullptr);
+  EXPECT_EQ(engine.tables().size(), 1u);
 }
 
-TEST_F(EngineTest, ExitTestWithANegativeCodeClosesTheTablesThenCallsTheHandler) {
+TEST_F(EngineTest, ExitClosesTheTablesThenCallsTheHandler) {
   Engine engine(dir_.path());
   std::vector<Exited> exits;
   engine.set_exit_handler([&](const std::string& message) {
     exits.push_back({message, engine.tables().size()});
     throw Exited{message, engine.tables().size()};
   });
-  Table* t = engine.Open("Ledger");
+  Table* t = OpenTable(engine, "Ledger");
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->Go(1), Table::kOnRecord);
   ASSERT_TRUE(t->SetText(0, "changed").ok());  // not written yet
 
-  engine.ExitTest();  // no error: nothing happens
-  EXPECT_TRUE(exits.empty());
-
-  EXPECT_EQ(engine.Open("Missing"), nullptr);
-  EXPECT_THROW(engine.ExitTest(), Exited);
+  Table* missing = nullptr;
+  const Status opened = engine.Open("Missing", &missing);
+  EXPECT_TRUE(exits.empty());  // a failure alone ends nothing
+  EXPECT_THROW(engine.Exit(opened.message()), Exited);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_EQ(exits[0].open_tables, 0u);  // closed before the handler ran
   EXPECT_NE(exits[0].message.find("Missing.dbf"), std::string::npos) << exits[0].message;
 
   Engine reader(dir_.path());
-  Table* r = reader.Open("Ledger");
+  Table* r = OpenTable(reader, "Ledger");
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->Go(1), Table::kOnRecord);
   EXPECT_EQ(r->Text(0), "changed ");  // the pending change was written on the way out
   EXPECT_TRUE(reader.notes().empty()) << reader.notes().front();  // closed cleanly
-}
-
-TEST_F(EngineTest, ExitTestAfterTheCodeWasReadDoesNothing) {
-  Engine engine(dir_.path());
-  int calls = 0;
-  engine.set_exit_handler([&](const std::string&) {
-    ++calls;
-    throw Exited{};
-  });
-  EXPECT_EQ(engine.Open("Missing"), nullptr);
-  EXPECT_EQ(engine.ErrorCode(), Engine::kErrorOpen);
-  engine.ExitTest();
-  EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

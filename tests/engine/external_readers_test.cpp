@@ -42,8 +42,8 @@ class ExternalReadersTest : public ::testing::Test {
                           Field("RATE", 'F', 9, 3), Field("PAID", 'L', 1), Field("DUE", 'D', 8)})
             .ok());
     Engine engine(dir_.path());
-    Table* t = engine.Open("ledger");
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, "ledger");
+    ASSERT_NE(t, nullptr);
     for (const Row& r : kRows) {
       ASSERT_TRUE(t->AppendBlank().ok());
       ASSERT_TRUE(t->SetText(0, r.name).ok());

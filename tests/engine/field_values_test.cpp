@@ -24,9 +24,9 @@ class FieldValuesTest : public ::testing::Test {
   }
 
   void Reopen() {
-    engine_.CloseAll();
-    t_ = engine_.Open("values");
-    ASSERT_NE(t_, nullptr) << engine_.error_message();
+    ASSERT_TRUE(engine_.CloseAll().ok());
+    t_ = OpenTable(engine_, "values");
+    ASSERT_NE(t_, nullptr);
   }
 
   // Writes the record, reopens the table and goes back to record 1.

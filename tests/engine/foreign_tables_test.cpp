@@ -82,8 +82,8 @@ class ForeignTablesTest : public ::testing::Test {
   // Opens through the engine and checks the three records read right.
   void ExpectTheRecords(const std::string& name, uint32_t count = 3) {
     Engine engine(dir_.path());
-    Table* t = engine.Open(name);
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, name);
+    ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->RecCount(), count);
     const int acc = t->FieldIndex("ACCNO"), desc = t->FieldIndex("desc"),
               amt = t->FieldIndex("Amt"), ok = t->FieldIndex("OK"), when = t->FieldIndex("when");
@@ -183,8 +183,8 @@ TEST_F(ForeignTablesTest, RecordCountDisagreeingWithTheFileUsesTheSmallerAndSays
     t.reset();
 
     Engine engine(dir_.path());
-    Table* table = engine.Open("COUNT");
-    ASSERT_NE(table, nullptr) << engine.error_message();
+    Table* table = OpenTable(engine, "COUNT");
+    ASSERT_NE(table, nullptr);
     EXPECT_EQ(Walk(table, nullptr).size(), c.used);
     ASSERT_FALSE(engine.notes().empty());
     EXPECT_EQ(engine.notes().front(), w);
@@ -206,14 +206,14 @@ TEST_F(ForeignTablesTest, AppendAfterAShortCountKeepsTheFileReadable) {
   Write("SHORT.dbf", l);
   {
     Engine engine(dir_.path());
-    Table* t = engine.Open("SHORT");
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, "SHORT");
+    ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->AppendBlank().ok());
     ASSERT_TRUE(t->SetText(t->FieldIndex("desc"), "New").ok());
   }
   Engine engine(dir_.path());
-  Table* t = engine.Open("SHORT");
-  ASSERT_NE(t, nullptr) << engine.error_message();
+  Table* t = OpenTable(engine, "SHORT");
+  ASSERT_NE(t, nullptr);
   EXPECT_TRUE(t->dbf()->warning().empty()) << t->dbf()->warning();
   ASSERT_EQ(t->RecCount(), 3u);
   ASSERT_EQ(t->Go(3), Table::kOnRecord);
@@ -229,8 +229,8 @@ TEST_F(ForeignTablesTest, PackKeepsTheHeaderOfAForeignTable) {
   const std::string before = ReadFileBytes(path);
   {
     Engine engine(dir_.path());
-    Table* t = engine.Open("VFP");
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, "VFP");
+    ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->Pack().ok());
     EXPECT_EQ(t->RecCount(), 2u);
   }
@@ -264,8 +264,8 @@ $t->close;
   ASSERT_EQ(r.exit_code, 0) << r.out;
   {
     Engine engine(dir_.path());
-    Table* t = engine.Open("PEOPLE");
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, "PEOPLE");
+    ASSERT_NE(t, nullptr);
     const int name = t->FieldIndex("Name"), amount = t->FieldIndex("AMOUNT"),
               ratio = t->FieldIndex("ratio"), born = t->FieldIndex("born"),
               ok = t->FieldIndex("OK"), notes = t->FieldIndex("notes");

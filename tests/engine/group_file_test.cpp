@@ -85,7 +85,7 @@ TEST(GroupFileTest, FirstLayoutStillReadsAndItsTagsAreRebuiltOnce) {
 
   for (bool rebuilt : {true, false}) {
     Engine engine(dir.path());
-    Table* t = engine.Open("EXP5");
+    Table* t = OpenTable(engine, "EXP5");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(engine.notes().size(), rebuilt ? 1u : 0u);
     ExpectExp5TagsRight(t);

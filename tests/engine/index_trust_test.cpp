@@ -48,8 +48,8 @@ class IndexTrustTest : public ::testing::Test {
   void ExpectTagsRight(bool rebuilt, const std::string& what) {
     SCOPED_TRACE(what);
     Engine engine(work_);
-    Table* t = engine.Open("EXP5");
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, "EXP5");
+    ASSERT_NE(t, nullptr);
     bool saw_rebuild = false;
     for (const auto& note : engine.notes())
       saw_rebuild |= note.find("rebuilt") != std::string::npos;
@@ -120,7 +120,7 @@ TEST_F(IndexTrustTest, IndexFromAnEarlierStateIsRebuilt) {
   const std::string old_index = ReadFileBytes(File("EAcc.ntx"));
   {
     Engine engine(work_);
-    Table* t = engine.Open("EXP5");
+    Table* t = OpenTable(engine, "EXP5");
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->Go(10), Table::kOnRecord);
     ASSERT_TRUE(t->SetLong(t->FieldIndex("AccNo"), 999).ok());
@@ -213,7 +213,7 @@ TEST_F(IndexTrustTest, TableCutShortByAnotherProgramIsReindexed) {
     PatchFile(dbf, 4, c.count);
     ExpectTagsRight(true, c.what);
     Engine engine(work_);
-    Table* t = engine.Open("EXP5");
+    Table* t = OpenTable(engine, "EXP5");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->RecCount(), 397u);
   }
@@ -272,8 +272,8 @@ TEST_F(IndexTrustTest, DamagedGroupFileNeverCrashesAndTheProgramRecreatesIt) {
     WriteFileBytes(cgp, c.bytes);
     {
       Engine engine(work_);
-      Table* t = engine.Open("EXP5");
-      ASSERT_NE(t, nullptr) << engine.error_message();
+      Table* t = OpenTable(engine, "EXP5");
+      ASSERT_NE(t, nullptr);
       EXPECT_EQ(Walk(t, nullptr).size(), 400u);
       for (const auto& tag : t->tags()) {
         Walk(t, tag.get());  // whatever tags it kept can be walked

@@ -19,8 +19,8 @@ class PositioningTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(
         MakeTable(dir_.File("POS.dbf"), {Field("CODE", 'C', 6), Field("NUM", 'N', 4)}).ok());
-    t_ = engine_.Open("POS");
-    ASSERT_NE(t_, nullptr) << engine_.error_message();
+    t_ = OpenTable(engine_, "POS");
+    ASSERT_NE(t_, nullptr);
     ASSERT_TRUE(t_->CreateIndex("POS", {LiveTag("CodeTag", "CODE")}, false).ok());
     tag_ = t_->FindTag("codetag");
     ASSERT_NE(tag_, nullptr);
@@ -161,10 +161,11 @@ TEST_F(PositioningTest, GoOutsideTheTableIsEndOfFile) {
 TEST_F(PositioningTest, SeekWithoutATagIsAnError) {
   Fill();
   t_->SelectTag(nullptr);
-  engine_.ClearError();
-  EXPECT_EQ(t_->Seek("CAT"), Table::kEndOfFile);
-  EXPECT_LT(engine_.ErrorCode(), 0);
-  EXPECT_NE(engine_.error_message().find("POS.dbf"), std::string::npos);
+  const Positioned p = t_->Seek("CAT");
+  EXPECT_EQ(p.result(), Table::kEndOfFile);
+  EXPECT_FALSE(p.ok());
+  EXPECT_TRUE(t_->Eof());
+  EXPECT_NE(p.status().message().find("POS.dbf"), std::string::npos) << p;
 }
 
 }  // namespace

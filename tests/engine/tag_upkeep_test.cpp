@@ -54,8 +54,8 @@ class TagUpkeepTest : public ::testing::Test {
   }
 
   void Open() {
-    t_ = engine_.Open("EXP5");
-    ASSERT_NE(t_, nullptr) << engine_.error_message();
+    t_ = OpenTable(engine_, "EXP5");
+    ASSERT_NE(t_, nullptr);
     date_ = t_->FieldIndex("ExpDate");
     acc_ = t_->FieldIndex("AccNo");
     edate_ = t_->FindTag("EDate");
@@ -64,7 +64,8 @@ class TagUpkeepTest : public ::testing::Test {
   }
 
   void Reopen() {
-    ASSERT_TRUE(engine_.Close(t_).ok()) << engine_.error_message();
+    const Status closed = engine_.Close(t_);
+    ASSERT_TRUE(closed.ok()) << closed.message();
     Open();
   }
 
@@ -141,7 +142,7 @@ TEST_F(TagUpkeepTest, ChangingAccNoWhileWalkingInRecordOrderKeepsBothTagsRight) 
     Append({RandomDate(), 1 + static_cast<int>(rng_() % 20), i % 7 == 3});
   Reopen();
   t_->SelectTag(nullptr);
-  for (int r = t_->Top(); r == Table::kOnRecord; r = t_->Skip(1)) {
+  for (Positioned r = t_->Top(); r == Table::kOnRecord; r = t_->Skip(1)) {
     Expense e = model_[t_->RecNo() - 1];
     e.acc = 100 - e.acc;
     Put(t_->RecNo(), e);
@@ -194,7 +195,7 @@ TEST_F(TagUpkeepTest, RandomChangesKeepEveryTagEqualToASortOfTheLiveRecords) {
       if (t_->Seek(key) != Table::kEndOfFile) {
         const uint32_t found = t_->RecNo();
         Put(found, {RandomDate(), model_[found - 1].acc + 1, rng_() % 4 == 0});
-        t_->Skip(rng_() % 2 ? 1 : -1);
+        ASSERT_TRUE(t_->Skip(rng_() % 2 ? 1 : -1).ok());
       }
       t_->SelectTag(nullptr);
     } else if (op < 93) {  // a change taken back before it is written

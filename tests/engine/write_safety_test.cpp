@@ -86,8 +86,8 @@ class WriteSafetyTest : public ::testing::Test {
     SCOPED_TRACE(when);
     EXPECT_EQ(LiveRecords(JoinPath(dir, "EXP5.dbf"), fs), *live_);
     Engine engine(dir, fs);
-    Table* t = engine.Open("EXP5");
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, "EXP5");
+    ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->index_problem(), "");
     ASSERT_NE(t->FindTag("EDate"), nullptr);
     ASSERT_NE(t->FindTag("EAcc"), nullptr);
@@ -145,8 +145,8 @@ TEST_F(WriteSafetyTest, TemporaryNamesNeverWriteThroughWhatIsInTheWay) {
         Status s;
         {
           Engine engine(work_);
-          Table* t = engine.Open("EXP5");
-          ASSERT_NE(t, nullptr) << engine.error_message();
+          Table* t = OpenTable(engine, "EXP5");
+          ASSERT_NE(t, nullptr);
           s = std::string(operation) == "pack"
                   ? t->Pack()
                   : t->CreateIndex("exp5", DataStore::Indexes()[3].tags, /*overwrite=*/true);
@@ -176,8 +176,8 @@ TEST_F(WriteSafetyTest, TemporaryNamesNeverWriteThroughWhatIsInTheWay) {
 TEST_F(WriteSafetyTest, ReindexCutOffAtAnyPointLeavesTagsTheNextOpenRebuilds) {
   auto reindex = [&](FaultyFileSystem* faulty) {
     Engine engine(kMemoryDir, faulty);
-    Table* t = engine.Open("EXP5");
-    if (t == nullptr) return Status::IOError(engine.error_message());
+    Table* t = nullptr;
+    KPR_RETURN_IF_ERROR(engine.Open("EXP5", &t));
     return t->CreateIndex("exp5", DataStore::Indexes()[3].tags, /*overwrite=*/true);
   };
   RestoreMemory();
@@ -258,8 +258,8 @@ TEST_F(WriteSafetyTest, StampIsWrittenOnlyAfterTheRecordsAndPagesItVouchesFor) {
   RecordingFileSystem recording;
   {
     Engine engine(work_, &recording);
-    Table* t = engine.Open("EXP5");
-    ASSERT_NE(t, nullptr) << engine.error_message();
+    Table* t = OpenTable(engine, "EXP5");
+    ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->AppendBlank().ok());
     ASSERT_TRUE(t->SetText(t->FieldIndex("EXPDATE"), "20240612").ok());
     ASSERT_TRUE(t->SetLong(t->FieldIndex("ACCNO"), 7).ok());
@@ -318,14 +318,14 @@ TEST_F(WriteSafetyTest, DamagedIndexWithAMatchingStampIsRebuiltWhenItFails) {
       Engine engine(work_);
       OpenOptions read_only;
       read_only.read_only = true;
-      Table* t = engine.Open("EXP5", read_only);
+      Table* t = OpenTable(engine, "EXP5", read_only);
       ASSERT_NE(t, nullptr);
       t->SelectTag(t->FindTag("EDate"));
-      for (int r = t->Top(), n = 0; r == Table::kOnRecord && n < 1000; r = t->Skip(1), ++n) {
+      Positioned r = t->Top();
+      for (int n = 0; r == Table::kOnRecord && n < 1000; r = t->Skip(1), ++n) {
       }
-      ASSERT_LT(engine.error_code(), 0);
-      EXPECT_NE(engine.error_message().find("EDate.ntx"), std::string::npos)
-          << engine.error_message();
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.status().message().find("EDate.ntx"), std::string::npos) << r;
     }
 
     ScriptedUi ui;
@@ -360,10 +360,12 @@ TEST_F(WriteSafetyTest, NamedPipeOrDirectoryInPlaceOfATableIsRefusedAtOnce) {
       fs::create_directory(File("INC5.dbf"));
     }
     Engine engine(work_);
-    EXPECT_EQ(engine.Open("INC5"), nullptr);
-    EXPECT_NE(engine.error_message().find(File("INC5.dbf") + ": not a regular file (it is a "),
+    Table* t = nullptr;
+    const Status opened = engine.Open("INC5", &t);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_NE(opened.message().find(File("INC5.dbf") + ": not a regular file (it is a "),
               std::string::npos)
-        << engine.error_message();
+        << opened.message();
   }
 }
 

@@ -31,12 +31,12 @@ void ReadFields(Table* t) {
 void Walk(Table* t) {
   const uint64_t most = uint64_t{t->RecCount()} + 1;
   uint64_t steps = 0;
-  for (int r = t->Top(); r == Table::kOnRecord; r = t->Skip(1)) {
+  for (Positioned r = t->Top(); r == Table::kOnRecord; r = t->Skip(1)) {
     Require(++steps <= most, "a walk forwards meets more records than the table has");
     ReadFields(t);
   }
   steps = 0;
-  for (int r = t->Bottom(); r == Table::kOnRecord; r = t->Skip(-1)) {
+  for (Positioned r = t->Bottom(); r == Table::kOnRecord; r = t->Skip(-1)) {
     Require(++steps <= most, "a walk backwards meets more records than the table has");
     ReadFields(t);
   }
@@ -76,7 +76,7 @@ void Change(Table* t) {
     for (const auto& tag : t->tags()) {
       t->SelectTag(tag.get());
       Walk(t);
-      t->Seek("7");
+      (void)t->Seek("7");
     }
     t->SelectTag(nullptr);
   }
@@ -86,12 +86,12 @@ void Change(Table* t) {
 
 void OpenAndUse(testing::MemoryFileSystem* fs, bool read_only, bool change) {
   Engine engine(kDir, fs);
-  Table* t = engine.Open(kTable, OpenOptions{read_only});
-  if (t == nullptr) {
-    Require(engine.error_code() == Engine::kErrorOpen || engine.error_code() == Engine::kErrorIO,
-            "a failed open gives error code " + std::to_string(engine.error_code()));
-    Require(engine.error_message().find("INC5.dbf") != std::string::npos,
-            "the open error does not name the table: " + engine.error_message());
+  Table* t = nullptr;
+  const Status opened = engine.Open(kTable, &t, OpenOptions{read_only});
+  if (!opened.ok()) {
+    Require(t == nullptr, "a failed open gives a table");
+    Require(opened.message().find("INC5.dbf") != std::string::npos,
+            "the open error does not name the table: " + opened.message());
     return;
   }
   Walk(t);
@@ -100,7 +100,7 @@ void OpenAndUse(testing::MemoryFileSystem* fs, bool read_only, bool change) {
     Walk(t);
   }
   if (change) Change(t);
-  engine.CloseAll();
+  (void)engine.CloseAll();  // a write the fuzzed file refuses is no finding
 }
 
 }  // namespace

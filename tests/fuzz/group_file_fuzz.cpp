@@ -100,7 +100,7 @@ void WalkTag(Table* t, Tag* tag) {
   t->SelectTag(tag);
   std::string previous;
   uint32_t walked = 0;
-  for (int r = t->Top(); r == Table::kOnRecord; r = t->Skip(1)) {
+  for (Positioned r = t->Top(); r == Table::kOnRecord; r = t->Skip(1)) {
     std::string key;
     tag->expression.Evaluate(t->image().data(), &key);
     Require(walked == 0 || previous <= key, "tag " + tag->def.name + " walks out of key order");
@@ -115,8 +115,9 @@ void WalkTag(Table* t, Tag* tag) {
 
 void OpenAndWalk(testing::MemoryFileSystem* fs, bool read_only) {
   Engine engine(kDir, fs);
-  Table* t = engine.Open("INC5", OpenOptions{read_only});
-  Require(t != nullptr, "a sound table does not open: " + engine.error_message());
+  Table* t = nullptr;
+  const Status opened = engine.Open("INC5", &t, OpenOptions{read_only});
+  Require(opened.ok(), "a sound table does not open: " + opened.message());
   if (!t->index_problem().empty()) {
     Require(t->index_problem().find("/data/") != std::string::npos,
             "a problem with the tags names no file: " + t->index_problem());
@@ -124,7 +125,7 @@ void OpenAndWalk(testing::MemoryFileSystem* fs, bool read_only) {
   for (const auto& tag : t->tags()) {
     if (tag->index) WalkTag(t, tag.get());
   }
-  engine.CloseAll();
+  (void)engine.CloseAll();  // read only: nothing to write
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(ExpenseFormTest, TypedTwoDigitYearsAreStoredInTheCenturyWindow) {
     ui_.Answer(false);
     form.BtnSaveClick();
     ASSERT_GT(selection, 0) << c.typed;
-    store_->expenses().Go(static_cast<uint32_t>(selection));
+    EXPECT_TRUE(store_->expenses().Go(static_cast<uint32_t>(selection)).ok());
     EXPECT_EQ(store_->expenses().Text(store_->exp_f.ExpDate), c.stored.toString("yyyyMMdd"))
         << c.typed;
   }

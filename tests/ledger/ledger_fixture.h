@@ -44,7 +44,7 @@ class LedgerFixture : public DataDirFixture {
   // The record as the engine reads it back.
   IncomeRecord Read(uint32_t recno) {
     store_->OpenIncomes();
-    store_->incomes().Go(recno);
+    EXPECT_TRUE(store_->incomes().Go(recno).ok());
     store_->LoadIncome();
     IncomeRecord r = store_->Income;
     store_->CloseAll();
@@ -52,7 +52,7 @@ class LedgerFixture : public DataDirFixture {
   }
   bool Deleted(uint32_t recno) {
     store_->OpenIncomes();
-    store_->incomes().Go(recno);
+    EXPECT_TRUE(store_->incomes().Go(recno).ok());
     const bool d = store_->incomes().Deleted();
     store_->CloseAll();
     return d;
@@ -78,7 +78,7 @@ class LedgerFixture : public DataDirFixture {
   }
   ExpenseRecord ReadExpense(uint32_t recno) {
     store_->OpenExpenses();
-    store_->expenses().Go(recno);
+    EXPECT_TRUE(store_->expenses().Go(recno).ok());
     store_->LoadExpense();
     ExpenseRecord r = store_->Expense;
     store_->CloseAll();
@@ -86,7 +86,7 @@ class LedgerFixture : public DataDirFixture {
   }
   bool ExpenseDeleted(uint32_t recno) {
     store_->OpenExpenses();
-    store_->expenses().Go(recno);
+    EXPECT_TRUE(store_->expenses().Go(recno).ok());
     const bool d = store_->expenses().Deleted();
     store_->CloseAll();
     return d;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/data_dir.h"
+#include "tests/support/table_helpers.h"
 
 namespace kpr {
 namespace {
@@ -26,7 +27,7 @@ class EraseDataTest : public testing::DataDirFixture {
   }
 
   uint32_t Count(const char* table) {
-    Table* t = store_->engine().Open(table);
+    Table* t = testing::OpenTable(store_->engine(), table);
     const uint32_t n = t->RecCount();
     store_->CloseAll();
     return n;

@@ -59,7 +59,7 @@ inline long MaintFixture::LiveIncomes() {
   long n = 0;
   store_->OpenIncomes();
   RecordTable t = store_->incomes();
-  for (Position p = t.Top(); p != Position::kEndOfFile; p = t.Skip(1)) ++n;
+  for (Moved p = t.Top(); p.Found(); p = t.Skip(1)) ++n;
   store_->CloseAll();
   return n;
 }

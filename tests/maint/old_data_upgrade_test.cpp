@@ -130,7 +130,7 @@ TEST_P(OldDataUpgradeTest, ConvertsLiveRecordsAndLeavesTheOldFilesAlone) {
   store_->OpenIncomes();
   std::vector<IncomeRecord> incomes;
   RecordTable inc = store_->incomes();
-  for (Position p = inc.Top(); p != Position::kEndOfFile; p = inc.Skip(1)) {
+  for (Moved p = inc.Top(); p.Found(); p = inc.Skip(1)) {
     store_->LoadIncome();
     incomes.push_back(store_->Income);
   }

@@ -25,7 +25,7 @@ class PackTablesTest : public testing::DataDirFixture {
     store_->OpenIncomes();
     RecordTable incomes = store_->incomes();
     incomes.UseOrder(order);
-    for (Position p = incomes.Top(); p != Position::kEndOfFile; p = incomes.Skip(1)) {
+    for (Moved p = incomes.Top(); p.Found(); p = incomes.Skip(1)) {
       store_->LoadIncome();
       out.push_back(store_->Income.IncDesc.trimmed());
     }
@@ -37,7 +37,7 @@ class PackTablesTest : public testing::DataDirFixture {
 TEST_F(PackTablesTest, RemovesDeletedIncomeFromFileAndBothTags) {
   AddIncomes(5);
   store_->OpenIncomes();
-  store_->incomes().Go(2);
+  EXPECT_TRUE(store_->incomes().Go(2).ok());
   ASSERT_TRUE(store_->incomes().Delete().ok());
   store_->CloseAll();
 
@@ -63,7 +63,6 @@ TEST_F(PackTablesTest, TableThatCannotBeOpenedIsSkipped) {
   AddIncomes(2);
   ASSERT_EQ(std::remove(Path("FOLDER.dbf").c_str()), 0);
   PackTables(*store_);
-  EXPECT_EQ(store_->engine().error_code(), 0);
   EXPECT_EQ(WalkIncomes(Order::kByDate).size(), 2u);
   EXPECT_EQ(ui_.progress().back(), "hide");
 }

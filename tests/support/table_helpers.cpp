@@ -59,6 +59,13 @@ Status MakeInstalledDataDir(const std::string& dir) {
   return Status::OK();
 }
 
+Table* OpenTable(Engine& engine, const std::string& name, const OpenOptions& options) {
+  Table* t = nullptr;
+  const Status s = engine.Open(name, &t, options);
+  if (!s.ok()) ADD_FAILURE() << s.message();
+  return t;
+}
+
 TagDef LiveTag(const std::string& name, const std::string& expression) {
   TagDef d;
   d.name = name;
@@ -71,7 +78,7 @@ TagDef LiveTag(const std::string& name, const std::string& expression) {
 std::vector<uint32_t> Walk(Table* table, Tag* tag) {
   table->SelectTag(tag);
   std::vector<uint32_t> order;
-  for (int r = table->Top(); r == Table::kOnRecord; r = table->Skip(1)) {
+  for (Positioned r = table->Top(); r == Table::kOnRecord; r = table->Skip(1)) {
     order.push_back(table->RecNo());
     if (order.size() > table->RecCount()) {
       ADD_FAILURE() << table->file_name() << ": the walk does not end";
@@ -120,8 +127,8 @@ void ExpectExp5TagsRight(Table* t) {
 void FillExp5(const std::string& dir, int n, unsigned seed) {
   std::mt19937 rng(seed);
   Engine engine(dir);
-  Table* t = engine.Open("EXP5");
-  ASSERT_NE(t, nullptr) << engine.error_message();
+  Table* t = OpenTable(engine, "EXP5");
+  ASSERT_NE(t, nullptr);
   const int date = t->FieldIndex("ExpDate"), acc = t->FieldIndex("AccNo"),
             pay = t->FieldIndex("PayTo"), amount = t->FieldIndex("Amount");
   for (int i = 0; i < n; ++i) {
@@ -137,7 +144,8 @@ void FillExp5(const std::string& dir, int n, unsigned seed) {
       ASSERT_TRUE(t->Delete().ok());
     }
   }
-  ASSERT_TRUE(engine.Close(t).ok()) << engine.error_message();
+  const Status closed = engine.Close(t);
+  ASSERT_TRUE(closed.ok()) << closed.message();
 }
 
 void PatchFile(const std::string& path, uint64_t offset, const std::string& bytes) {

@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "engine/dbf_field.h"
+#include "engine/engine.h"
 #include "engine/file.h"
 #include "engine/group_file.h"
 #include "engine/table.h"
 #include "tests/support/forwarding_file_system.h"
 
 namespace kpr::testing {
+
+// Opens a table through the engine; nullptr, with the failure added to the
+// running test, when it cannot be opened.
+Table* OpenTable(Engine& engine, const std::string& name, const OpenOptions& options = {});
 
 DbfField Field(const std::string& name, char type, uint16_t width, uint8_t decimals = 0);
 
