@@ -74,7 +74,7 @@ ChangeJournal::~ChangeJournal() {
   if (std::uncaught_exceptions() > 0) return;
   Contents c = impl_->contents;
   impl_->file.reset();
-  impl_->store.CloseAll();
+  (void)impl_->store.CloseEvery();  // the records are put back whatever it wrote
   PutBackAndRetire(impl_->store, c);
 }
 
@@ -300,7 +300,7 @@ Status ChangeJournal::RollBack() {
     if (store.OpenedTable(r.name) != nullptr) reopen.push_back(&r);
   }
   m.file.reset();
-  store.CloseAll();
+  (void)store.CloseEvery();  // the records are put back whatever it wrote
   Status s = PutBackAndRetire(store, m.contents);
   m.stage = Impl::Stage::kRolledBack;
   store.journal_marks.writing = false;

@@ -242,11 +242,13 @@ Status DataStore::PackTable(const char* name) {
   return result;
 }
 
-void DataStore::CloseAll() {
+Status DataStore::CloseEvery() {
   const Status s = engine_.CloseAll();
   ForgetHandles();
-  ExitOnFailure(s);
+  return s;
 }
+
+void DataStore::CloseAll() { ExitOnFailure(CloseEvery()); }
 
 int DataStore::NextFolderNumber() {
   int candidate = 1;

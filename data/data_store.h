@@ -92,6 +92,9 @@ class DataStore {
   // (what was pending could not be written) ends the program through its
   // fatal path.
   void CloseAll();
+  // Closes every open table and returns the first failure: for a rollback,
+  // which puts every journaled record back whatever the close wrote.
+  [[nodiscard]] Status CloseEvery();
 
   // The open tables, as features use them. REQUIRES: opened by the open
   // routine of that table, and not yet closed.

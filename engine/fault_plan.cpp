@@ -25,7 +25,11 @@ FaultPlan::FaultPlan(Kind kind, unsigned long long at, const char* log, unsigned
 FaultPlan::~FaultPlan() {
   if (log_ == nullptr) return;
   if (FILE* f = std::fopen(log_->path.c_str(), "w")) {
-    for (const std::string& c : log_->calls) std::fprintf(f, "%s\n", c.c_str());
+    if (kind_ == Kind::kCountReads) {
+      std::fprintf(f, "%llu\n", reads_);
+    } else {
+      for (const std::string& c : log_->calls) std::fprintf(f, "%s\n", c.c_str());
+    }
     std::fclose(f);
   } else {
     std::fprintf(stderr, "KPR_FAULT_PLAN: cannot write %s\n", log_->path.c_str());
@@ -44,6 +48,10 @@ FaultPlan* FaultPlan::Active() {
     if (name == "count" && !arg.empty()) {
       static FaultPlan counting(Kind::kCount, 0, arg.c_str());
       return &counting;
+    }
+    if (name == "countreads" && !arg.empty()) {
+      static FaultPlan counting_reads(Kind::kCountReads, 0, arg.c_str());
+      return &counting_reads;
     }
     if (name == "short") {
       // short:NAME:OFFSET
@@ -67,11 +75,18 @@ FaultPlan* FaultPlan::Active() {
       tear = std::strtoull(end + 1, &end, 10);
     }
     const bool number = !arg.empty() && end != nullptr && *end == '\0';
-    const Kind kind = name == "crash" ? Kind::kCrash : name == "tear" ? Kind::kTear : Kind::kFull;
-    if (!number || (name != "crash" && name != "tear" && name != "full") ||
+    const Kind kind = name == "crash"       ? Kind::kCrash
+                      : name == "tear"      ? Kind::kTear
+                      : name == "readfail"  ? Kind::kReadFail
+                      : name == "readshort" ? Kind::kReadShort
+                                            : Kind::kFull;
+    if (!number ||
+        (name != "crash" && name != "tear" && name != "full" && name != "readfail" &&
+         name != "readshort") ||
         (kind != Kind::kFull && n == 0)) {
       std::fprintf(stderr, "KPR_FAULT_PLAN: '%s' is not a plan (count:FILE, crash:N, tear:N[:K], "
-                   "full:BYTES, short:NAME:OFFSET); ignored\n", env);
+                   "full:BYTES, short:NAME:OFFSET, countreads:FILE, readfail:N, readshort:N); "
+                   "ignored\n", env);
       return nullptr;
     }
     static FaultPlan planned(kind, n, nullptr, tear);
@@ -97,6 +112,9 @@ size_t FaultPlan::BeforeWrite(size_t n, unsigned long long offset) {
   switch (kind_) {
     case Kind::kCount:
     case Kind::kShortRead:
+    case Kind::kCountReads:
+    case Kind::kReadFail:
+    case Kind::kReadShort:
       return n;
     case Kind::kCrash:
       if (calls_ == at_) Die();
@@ -121,6 +139,14 @@ unsigned long long FaultPlan::ReadLimit(const std::string& path) const {
   const size_t slash = path.rfind('/');
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   return base == short_name_ ? at_ : ~0ULL;
+}
+
+FaultPlan::ReadFault FaultPlan::BeforeRead() {
+  ++reads_;
+  if (reads_ != at_) return ReadFault::kNone;
+  if (kind_ == Kind::kReadFail) return ReadFault::kFail;
+  if (kind_ == Kind::kReadShort) return ReadFault::kShort;
+  return ReadFault::kNone;
 }
 
 void FaultPlan::AfterShortWrite() {

@@ -16,6 +16,11 @@
 //   short:NAME:OFFSET  reads of every file named NAME (in any directory)
 //                end at OFFSET as if the file ended there, though its size
 //                stays what it is: a failing medium, or a read cut short
+//   countreads:FILE  nothing fails; at exit the number of File::Read calls
+//                made is written to FILE
+//   readfail:N   the N-th read (from 1) fails with EIO, as a bad sector does
+//   readshort:N  the N-th read (from 1) gives half the bytes asked for (none
+//                of one byte) and no error, as a read cut short does
 //
 // Changing calls are File::Write, Truncate and Sync and FileSystem::Rename,
 // Remove, SyncDir, CreateDir and Open with OpenMode::kCreateNew. Without the
@@ -45,7 +50,11 @@ class FaultPlan {
   // The offset where reads of path end (short:), or ~0 when they do not.
   unsigned long long ReadLimit(const std::string& path) const;
 
-  enum class Kind { kCount, kCrash, kTear, kFull, kShortRead };
+  // Before each read: what happens to it (readfail:, readshort:).
+  enum class ReadFault { kNone, kFail, kShort };
+  ReadFault BeforeRead();
+
+  enum class Kind { kCount, kCrash, kTear, kFull, kShortRead, kCountReads, kReadFail, kReadShort };
 
  private:
   FaultPlan(Kind kind, unsigned long long at, const char* log, unsigned long long tear = 0);
@@ -57,6 +66,7 @@ class FaultPlan {
   unsigned long long tear_;  // bytes of the torn write; 0: half
   unsigned long long calls_ = 0;
   unsigned long long written_ = 0;
+  unsigned long long reads_ = 0;
   bool die_after_write_ = false;
   struct Log;
   Log* log_ = nullptr;  // count: the calls made

@@ -57,6 +57,13 @@ class PosixFile final : public File {
         return Status::OK();
       }
       if (limit - offset < n) n = static_cast<size_t>(limit - offset);
+      switch (plan->BeforeRead()) {
+        case FaultPlan::ReadFault::kNone: break;
+        case FaultPlan::ReadFault::kFail:
+          *got = 0;
+          return PosixError(path_, "read", EIO);
+        case FaultPlan::ReadFault::kShort: n /= 2; break;
+      }
     }
     size_t done = 0;
     while (done < n) {

@@ -225,3 +225,71 @@ class PlantedFiles:
               f"finished as without them)  {problems} problems  {time.monotonic() - t0:.0f} s",
               flush=True)
 
+
+    # -- every read of a command failing, one at a time ----------------------------
+    def read_faults(self):
+        """Each command (a dump, the check, two reports, an archive) with its
+        N-th read failing (EIO) or coming back short, for N over every read
+        it makes on small books. Each run either ends as the run without the
+        fault did (the same output; the archive the same books), or fails
+        with a message that names a file of the books; an archive that fails
+        leaves the books as they were or as the archive leaves them, and the
+        start and the check pass afterwards."""
+        t0 = time.monotonic()
+        problems_before = len(self.failures)
+        runs = failed = 0
+        base = os.path.join(self.work, "read-faults-base")
+        shutil.copytree(self.bases["small"], base)
+        self.start(base, check=True)
+        before = self.state(base)
+        names = {n.lower() for n in os.listdir(base)}
+        commands = [
+            ["dump", None, "INC5"], ["check", None],
+            ["report", None, "general-ledger", *WIDE, "--format", "txt"],
+            ["report", None, "income-summary", *WIDE, "--format", "tsv"],
+            ["archive", None, *WIDE],
+        ]
+        for template in commands:
+            what = template[0] + (" " + template[2] if template[0] in ("dump", "report") else "")
+            d = os.path.join(self.work, "read-faults")
+            shutil.rmtree(d, ignore_errors=True)
+            shutil.copytree(base, d)
+            count_file = os.path.join(self.work, "reads.count")
+            cmd = [d if a is None else a for a in template]
+            clean = self.kpr(*cmd, plan="countreads:" + count_file)
+            if clean.returncode != 0:
+                self.failures.append(f"read faults: {what} failed without a fault: {clean.stderr[:200]}")
+                continue
+            after = self.state(d)
+            reads = int(open(count_file).read())
+            for n in range(1, reads + 1):
+                for kind in ("readfail", "readshort"):
+                    shutil.rmtree(d)
+                    shutil.copytree(base, d)
+                    runs += 1
+                    r = self.kpr(*cmd, plan=f"{kind}:{n}")
+                    where = f"read faults: {what} at {kind}:{n} of {reads}"
+                    now = self.state(d)
+                    if r.returncode == 0:
+                        if r.stdout != clean.stdout or now != after:
+                            self.failures.append(where + ": success with another result")
+                        continue
+                    failed += 1
+                    # The check reports what it found on stdout, the others on stderr.
+                    said = (r.stdout + r.stderr).lower()
+                    named = any(name in said for name in names)
+                    if r.returncode != 1 or not named:
+                        self.failures.append(f"{where}: exit {r.returncode} without naming a file "
+                                             f"of the books: {r.stderr.strip()[:200]}")
+                    if self.start(d).returncode != 0 or self.kpr("check", d).returncode != 0:
+                        self.failures.append(where + ": the start or the check failed afterwards")
+                        continue
+                    now = self.state(d)
+                    if now != before and now != after:
+                        self.failures.append(where + ": the books are neither as before nor as after")
+        problems = len(self.failures) - problems_before
+        self.summary.append(("read faults", "readers", 0, 0, 0, 0, failed, runs - failed, problems,
+                             time.monotonic() - t0, runs))
+        print(f"  {'read faults':<17} {runs:>5} faulted reads  ({failed} failed, {runs - failed} "
+              f"finished as without them)  {problems} problems  {time.monotonic() - t0:.0f} s",
+              flush=True)
