@@ -231,7 +231,7 @@ Status DataStore::PackTable(const char* name) {
   EngineSettingsGuard restore(engine_);
   engine_.set_access_mode(1);
   Table* t = nullptr;
-  if (!engine_.Open(name, &t).ok()) return Status::OK();
+  KPR_RETURN_IF_ERROR(engine_.Open(name, &t));
   const uint32_t before = t->RecCount();
   Status result = t->Pack();
   // Records removed renumber those after them: the journal's record

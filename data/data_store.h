@@ -117,10 +117,9 @@ class DataStore {
   void ExitOnFailure(const Status& s);
 
   // Packs one table with exclusive access (access mode 1, restored
-  // however it ends). A table that cannot be opened is left alone and OK
-  // returned; a failed pack (a table whose header disagrees with its file
-  // among them) is returned and leaves the table as it was, as is the
-  // refusal of a read-only store.
+  // however it ends). A table that cannot be opened, a failed pack (a
+  // table whose header disagrees with its file among them) and the refusal
+  // of a read-only store are returned, and leave the table as it was.
   Status PackTable(const char* name);
 
   // Current record into the record buffer.

@@ -2,24 +2,32 @@
 
 namespace kpr {
 
-void PackTables(DataStore& store) {
+std::vector<std::string> PackEachTable(DataStore& store, const std::function<void(int)>& progress) {
   struct Step {
     const char* table;
     int progress_after;
   };
   static const Step kSteps[] = {{"INC5", 40}, {"FOLDER", 50}, {"EXP5", 90}, {"ACC", 95}, {"ACCI", 100}};
+  std::vector<std::string> failures;
+  for (const Step& step : kSteps) {
+    Status s = store.PackTable(step.table);
+    if (!s.ok()) failures.push_back(s.message());
+    if (progress) progress(step.progress_after);
+  }
+  return failures;
+}
+
+void PackTables(DataStore& store) {
   UiServices& ui = store.ui();
   ui.ShowProgress(true, "Packing Data Files");
   ui.SetProgress(10);
-  QString failures;
-  for (const Step& step : kSteps) {
-    Status s = store.PackTable(step.table);
-    if (!s.ok()) failures += "\n" + QString::fromStdString(s.message());
-    ui.SetProgress(step.progress_after);
-  }
+  const std::vector<std::string> failures =
+      PackEachTable(store, [&ui](int position) { ui.SetProgress(position); });
   ui.ShowProgress(false, "");
-  if (!failures.isEmpty()) {
-    ui.Warn("Some tables could not be packed; they are unchanged." + failures);
+  if (!failures.empty()) {
+    QString text = "Some tables could not be packed; they are unchanged.";
+    for (const std::string& f : failures) text += "\n" + QString::fromStdString(f);
+    ui.Warn(text);
   }
 }
 

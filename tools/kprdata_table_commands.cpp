@@ -10,6 +10,7 @@
 #include "data/data_store.h"
 #include "data/installed_tables.h"
 #include "engine/dbf_table.h"
+#include "maint/pack_tables.h"
 #include "engine/engine.h"
 #include "maint/file_swap.h"
 #include "tools/data_check.h"
@@ -63,26 +64,16 @@ int Dump(DataStore& store, const std::string& name, const std::map<std::string, 
   return 0;
 }
 
-// A table whose header disagrees with its file is refused at its open, so
-// pack never drops records it was not told of.
+// The program's pack: a table that cannot be opened or packed is left as it
+// was and said, the others are packed; any failure makes the exit status 1.
 int Pack(DataStore& store) {
-  Engine& engine = store.engine();
   store.RebuildIndexes(true);
-  engine.set_access_mode(1);
-  for (const char* name : {"INC5", "FOLDER", "EXP5", "ACC", "ACCI"}) {
-    Table* t = nullptr;
-    const Status opened = engine.Open(name, &t);
-    PrintNotes(engine);
-    Check(opened);
-    const uint32_t before = t->RecCount();
-    Status packed = t->Pack();
-    // Removed records renumber the rest: the last bulk change's undo ends.
-    if (!packed.ok() || t->RecCount() != before) EndUndo(store);
-    Check(packed);
-    Check(engine.Close(t));
-  }
-  engine.set_access_mode(0);
-  return 0;
+  const std::vector<std::string> failures = PackEachTable(store);
+  PrintNotes(store.engine());
+  if (failures.empty()) return 0;
+  std::string all;
+  for (const std::string& f : failures) all += (all.empty() ? "" : "; ") + f;
+  throw Failure("some tables could not be packed; they are unchanged: " + all);
 }
 
 // kprdata recount DIR TABLE: the deliberate mending of a record count that

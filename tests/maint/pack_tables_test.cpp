@@ -59,12 +59,18 @@ TEST_F(PackTablesTest, RemovesDeletedIncomeFromFileAndBothTags) {
   EXPECT_TRUE(ui_.texts().empty());
 }
 
-TEST_F(PackTablesTest, TableThatCannotBeOpenedIsSkipped) {
+// A table that cannot be opened is left alone and said; the others are
+// packed all the same.
+TEST_F(PackTablesTest, TableThatCannotBeOpenedIsSkippedAndSaid) {
   AddIncomes(2);
   ASSERT_EQ(std::remove(Path("FOLDER.dbf").c_str()), 0);
   PackTables(*store_);
   EXPECT_EQ(WalkIncomes(Order::kByDate).size(), 2u);
   EXPECT_EQ(ui_.progress().back(), "hide");
+  ASSERT_EQ(ui_.texts().size(), 1u);
+  EXPECT_TRUE(ui_.texts()[0].startsWith("Some tables could not be packed; they are unchanged."))
+      << ui_.texts()[0].toStdString();
+  EXPECT_TRUE(ui_.texts()[0].contains("FOLDER.dbf")) << ui_.texts()[0].toStdString();
 }
 
 }  // namespace

@@ -242,6 +242,7 @@ TEST_F(KprdataTest, HeaderThatDisagreesWithItsFileIsNeverWrittenAndPackRefuses) 
   const std::string inc5 = Data() + "/INC5.dbf";
   const std::string dump = Kprdata("dump " + Data() + " INC5").out;
   const std::string good = testing::ReadFileBytes(inc5);
+  ASSERT_NE(Kprdata("dump " + Data() + " EXP5").out.find("\t*\t"), std::string::npos);
   const struct {
     const char* what;
     uint64_t offset;
@@ -272,6 +273,8 @@ TEST_F(KprdataTest, HeaderThatDisagreesWithItsFileIsNeverWrittenAndPackRefuses) 
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("left as it is"), std::string::npos) << r.err;
     EXPECT_EQ(testing::ReadFileBytes(inc5), damaged);
+    // The other tables are packed all the same, as the program packs them.
+    EXPECT_EQ(Kprdata("dump " + Data() + " EXP5").out.find("\t*\t"), std::string::npos);
     EXPECT_EQ(Kprdata("check " + Data()).status, 1);
   }
   // The lowered count, mended on purpose: every record is back.
