@@ -12,7 +12,7 @@ Status GoTo(DataStore& store, RecordTable& table, uint32_t recno) {
 }
 
 Status Abandon(ChangeJournal& journal, DataStore& store, Status failure) {
-  journal.RollBack();
+  (void)journal.RollBack();  // one that fails ends the program itself
   return failure;
 }
 

@@ -166,7 +166,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   ui.SetProgress(80);
   if (s.ok()) s = journal.Finish();
   if (!s.ok()) {
-    Abandon(journal, store, s);
+    (void)Abandon(journal, store, s);  // s is the failure to tell
     ui.ShowProgress(false, "");
     return s;
   }

@@ -75,7 +75,8 @@ ChangeJournal::~ChangeJournal() {
   Contents c = impl_->contents;
   impl_->file.reset();
   (void)impl_->store.CloseEvery();  // the records are put back whatever it wrote
-  PutBackAndRetire(impl_->store, c);
+  // A failure leaves the journal, and the next start rolls the change back.
+  (void)PutBackAndRetire(impl_->store, c);
 }
 
 Status ChangeJournal::Remember(RecordTable& table) {
@@ -210,7 +211,7 @@ Status ChangeJournal::Seal() {
   if (s.ok()) s = fs->Rename(temp, path);
   if (!s.ok()) {
     file.reset();
-    fs->Remove(temp);
+    (void)fs->Remove(temp);  // best effort: the failure to tell is s
     return s;
   }
   MoveGeneration();

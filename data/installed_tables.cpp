@@ -21,7 +21,7 @@ DbfField F(const char* name, char type, uint16_t width, uint8_t decimals = 0) {
 
 std::vector<DbfField> Laid(std::vector<DbfField> fields) {
   DbfHeader h;
-  DbfHeader::Layout(fields, &h);  // fills the offsets
+  (void)DbfHeader::Layout(fields, &h);  // fills the offsets; our own layouts are sound
   return h.fields;
 }
 

@@ -335,7 +335,7 @@ void EndUndo(DataStore& store) {
   Contents c;
   // An unfinished change stays for its rollback; only a finished one ends.
   if (ReadContents(fs, path, /*whole=*/false, &c).ok() && c.state == kFinished) {
-    RemoveJournal(fs, path);
+    (void)RemoveJournal(fs, path);  // a finished journal left behind undoes nothing by itself
   }
   marks.no_undo_at = Generation();
 }

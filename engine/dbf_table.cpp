@@ -321,7 +321,7 @@ Status DbfTable::Refresh() {
 DbfWriter::~DbfWriter() {
   if (!finished_ && fs_ != nullptr) {
     file_.reset();
-    fs_->Remove(temp_path_);
+    (void)fs_->Remove(temp_path_);  // best effort: an unfinished copy is never used
   }
 }
 

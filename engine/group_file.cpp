@@ -141,13 +141,13 @@ Status GroupFile::Write(FileSystem* fs, const std::string& path) const {
     if (s.ok()) s = f->Sync();
     if (!s.ok()) {
       f.reset();
-      fs->Remove(temp);
+      (void)fs->Remove(temp);  // best effort: the failure to tell is s
       return s;
     }
   }
   Status s = fs->Rename(temp, path);
   if (!s.ok()) {
-    fs->Remove(temp);
+    (void)fs->Remove(temp);  // best effort: the failure to tell is s
     return s;
   }
   return fs->SyncDir(DirName(path));

@@ -109,7 +109,7 @@ Status NtxIndex::Build(FileSystem* fs, const std::string& path, const NtxMeta& m
   file.reset();
   if (s.ok()) s = fs->Rename(temp, path);
   if (!s.ok()) {
-    fs->Remove(temp);  // best effort; the error that matters is s
+    (void)fs->Remove(temp);  // best effort; the error that matters is s
     return s;
   }
   return fs->SyncDir(DirName(path));

@@ -10,7 +10,9 @@
 
 namespace kpr {
 
-class Status {
+// Ignoring a returned Status is a compile error: a failure must be handled or
+// deliberately let go, with (void) and a comment saying why.
+class [[nodiscard]] Status {
  public:
   enum class Code { kOk = 0, kNotFound, kCorruption, kIOError, kInvalidArgument, kBusy };
 

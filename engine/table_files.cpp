@@ -106,10 +106,12 @@ Status Table::OpenGroup() {
   }
   uint64_t size = 0;
   int64_t mtime = 0;
-  fs->ModTime(path(), &mtime);
+  // A size or time that cannot be read stays 0: the stamp then disagrees
+  // and the tags are rebuilt, the safe side.
+  (void)fs->ModTime(path(), &mtime);
   {
     std::unique_ptr<File> probe;
-    if (fs->Open(path(), OpenMode::kReadOnly, &probe).ok()) probe->Size(&size);
+    if (fs->Open(path(), OpenMode::kReadOnly, &probe).ok()) (void)probe->Size(&size);
   }
   const bool table_in_step = !group_.open_for_writing && group_.table_size == size &&
                              group_.table_mtime == mtime;

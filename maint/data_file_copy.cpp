@@ -113,14 +113,14 @@ Status KeepTables(FileSystem* fs, const std::string& data, const std::string& de
     s = CopyWholeFile(fs, src, temp);
     if (s.ok()) s = CheckTableCopy(fs, temp, src);
     if (!s.ok()) {
-      fs->Remove(temp);
+      (void)fs->Remove(temp);  // best effort: the failure to tell is s
       break;
     }
     files.push_back({temp, ResolvePath(fs, dest, std::string(t) + ".bak")});
   }
   if (s.ok()) s = ReplaceFiles(fs, files);
   if (!s.ok()) {
-    for (const Replacement& r : files) fs->Remove(r.fresh);
+    for (const Replacement& r : files) (void)fs->Remove(r.fresh);  // best effort: copies only
   }
   return s;
 }
@@ -164,7 +164,7 @@ bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hoo
     if (s.ok()) {
       s = CheckTableCopy(fs, temp, src);
       if (!s.ok()) {
-        fs->Remove(temp);
+        (void)fs->Remove(temp);  // best effort: the failure to tell is s
         failure = s;
         break;
       }
@@ -210,7 +210,7 @@ bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hoo
     ui.Inform("Backup complete." + where);
     return true;
   }
-  for (const Replacement& r : part.files) fs->Remove(r.fresh);
+  for (const Replacement& r : part.files) (void)fs->Remove(r.fresh);  // best effort: copies only
   ui.Inform("Backup Failed . . Check that disk is not write protected\n" + Q(failure.message()) +
             SavedList(committed));
   ui.ShowProgress(false, "");
@@ -274,7 +274,7 @@ bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& ho
     failure = CopyWholeFile(fs, src, temp);
     if (failure.ok()) failure = CheckTableCopy(fs, temp, src);
     if (!failure.ok()) {
-      fs->Remove(temp);
+      (void)fs->Remove(temp);  // best effort: the failure to tell is s
       break;
     }
     files.push_back({temp, target});
@@ -284,7 +284,7 @@ bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& ho
   const std::string kept = JoinPath(store.directory(), kKeptTablesDir);
   if (failure.ok() && !confirmed &&
       !ui.AskYesNo(RestoreQuestion(fs, store.directory(), from, sources, kept))) {
-    for (const Replacement& r : files) fs->Remove(r.fresh);
+    for (const Replacement& r : files) (void)fs->Remove(r.fresh);  // best effort: copies only
     ui.ShowProgress(false, "");
     return false;
   }
@@ -295,7 +295,7 @@ bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& ho
     failure = ReplaceFiles(fs, files);
   }
   if (!failure.ok()) {
-    for (const Replacement& r : files) fs->Remove(r.fresh);
+    for (const Replacement& r : files) (void)fs->Remove(r.fresh);  // best effort: copies only
     ui.Inform(no_backup ? "Restore Failed . . There is no backup in " + Q(from) + " (no " +
                               "ACC.bak, ACCI.bak, FOLDER.bak, EXP5.bak or INC5.bak).\nThe data "
                               "files were not changed."

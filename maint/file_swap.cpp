@@ -55,7 +55,7 @@ Status WriteReplaceList(FileSystem* fs, const std::string& dir,
   f.reset();
   if (s.ok()) s = fs->Rename(temp, list);
   if (s.ok()) s = fs->SyncDir(dir);
-  if (!s.ok()) fs->Remove(temp);
+  if (!s.ok()) (void)fs->Remove(temp);  // best effort: the failure to tell is s
   return s;
 }
 
@@ -149,15 +149,17 @@ Status ReplaceFiles(FileSystem* fs, const std::vector<Replacement>& replacements
     // temporary name for the caller to remove. The list goes last: until
     // then a crash finishes the replacement instead.
     for (auto it = done.rbegin(); it != done.rend(); ++it) {
-      if (it->swapped) fs->Rename(it->r->target, it->r->fresh);
-      if (it->had_old) fs->Rename(SideName(it->r->target), it->r->target);
+      // Best effort: what cannot be put back here, the replacement list
+      // finishes at the next start.
+      if (it->swapped) (void)fs->Rename(it->r->target, it->r->fresh);
+      if (it->had_old) (void)fs->Rename(SideName(it->r->target), it->r->target);
     }
-    if (listed.ok()) fs->Remove(JoinPath(dir, kReplaceListName));
+    if (listed.ok()) (void)fs->Remove(JoinPath(dir, kReplaceListName));
     return s;
   }
   KPR_RETURN_IF_ERROR(fs->SyncDir(dir));
   for (const Done& d : done) {
-    if (d.had_old) fs->Remove(SideName(d.r->target));
+    if (d.had_old) (void)fs->Remove(SideName(d.r->target));  // the old file, no longer needed
   }
   if (!listed.ok()) return Status::OK();
   KPR_RETURN_IF_ERROR(fs->Remove(JoinPath(dir, kReplaceListName)));
@@ -219,7 +221,7 @@ Status SetAsideReplaceList(FileSystem* fs, const std::string& dir, const Status&
 
 void RemoveFiles(FileSystem* fs, const std::vector<std::string>& paths) {
   for (const std::string& p : paths) {
-    if (fs->Exists(p)) fs->Remove(p);
+    if (fs->Exists(p)) (void)fs->Remove(p);  // best effort, as the callers say
   }
 }
 
@@ -260,7 +262,7 @@ Status CopyWholeFile(FileSystem* fs, const std::string& src, const std::string& 
   }
   if (s.ok()) s = out->Sync();
   out.reset();
-  if (!s.ok()) fs->Remove(dst);
+  if (!s.ok()) (void)fs->Remove(dst);  // best effort: the failure to tell is s
   return s;
 }
 

@@ -78,8 +78,9 @@ class Checker {
     uint64_t size = 0;
     int64_t mtime = 0;
     std::unique_ptr<File> f;
-    if (fs_->Open(table_path, OpenMode::kReadOnly, &f).ok()) f->Size(&size);
-    fs_->ModTime(table_path, &mtime);
+    // A size or time that cannot be read stays 0 and shows as out of step.
+    if (fs_->Open(table_path, OpenMode::kReadOnly, &f).ok()) (void)f->Size(&size);
+    (void)fs_->ModTime(table_path, &mtime);
     if (g.open_for_writing) {
       Problem(group_path + ": stale stamp (the table was not closed cleanly)");
     } else if (g.table_size != size || g.table_mtime != mtime) {
@@ -116,8 +117,8 @@ class Checker {
         uint64_t size = 0;
         int64_t mtime = 0;
         std::unique_ptr<File> f;
-        if (fs_->Open(path, OpenMode::kReadOnly, &f).ok()) f->Size(&size);
-        fs_->ModTime(path, &mtime);
+        if (fs_->Open(path, OpenMode::kReadOnly, &f).ok()) (void)f->Size(&size);
+        (void)fs_->ModTime(path, &mtime);
         if (t.index_mtime != 0 && (t.index_size != size || t.index_mtime != mtime)) {
           Problem(path + ": stale stamp (the index file changed after its group file was written)");
         }

@@ -227,7 +227,7 @@ TEST_P(InterruptedChangeTest, ACrashIsRolledBackAtTheNextStart) {
     ScriptedUi ui;
     try {
       DataStore s(d.path(), &ui, &crashing);
-      change.run(s);
+      (void)change.run(s);  // the crash, not the status, ends it
     } catch (const CrashingFileSystem::Crash&) {
       ++crashed;
     }
@@ -268,7 +268,7 @@ TEST_F(BulkFixture, AHalfDoneChangeWithADamagedJournalPutsBackAllButTheNamedReco
     try {
       ScriptedUi ui;
       DataStore s(d.path(), &ui, &crashing);
-      kChanges[0].run(s);
+      (void)kChanges[0].run(s);  // the crash, not the status, ends it
     } catch (const CrashingFileSystem::Crash&) {
     }
     const std::string jnl = JoinPath(d.path(), ChangeJournal::kFileName);

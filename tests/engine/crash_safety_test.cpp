@@ -241,7 +241,7 @@ TEST(CountCrashSafetyTest, AppendThatCarriesTheCountIntoItsNextByteLosesNothing)
       Table* t = OpenTable(engine, "T");
       ASSERT_NE(t, nullptr);
       faulty.set_write_budget(budget);
-      t->AppendBlank();
+      (void)t->AppendBlank();  // under the budget it may fail; the file is what is checked
     }
     if (budget < 0) {
       total = faulty.bytes_written();

@@ -216,7 +216,7 @@ TEST(MemoryFileSystemTest, EveryChangeMovesTheModificationTime) {
   EXPECT_TRUE(moved());
   fs.TouchLater("/d/f");
   EXPECT_TRUE(moved());
-  f->Sync();
+  EXPECT_TRUE(f->Sync().ok());
   EXPECT_FALSE(moved());  // nothing changed
 
   // A copy keeps the times (a copied stamp still matches); a write after it

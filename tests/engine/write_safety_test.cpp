@@ -36,10 +36,10 @@ std::vector<std::string> LiveRecords(const std::string& path,
   EXPECT_TRUE(s.ok()) << s.ToString();
   std::vector<std::string> out;
   if (!s.ok()) return out;
-  t->Scan([&](uint32_t, const char* rec) {
-    if (rec[0] != '*') out.emplace_back(rec, t->record_length());
-    return true;
-  });
+  EXPECT_TRUE(t->Scan([&](uint32_t, const char* rec) {
+                if (rec[0] != '*') out.emplace_back(rec, t->record_length());
+                return true;
+              }).ok());
   return out;
 }
 

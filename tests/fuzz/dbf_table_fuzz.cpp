@@ -58,18 +58,20 @@ TagDef TagOn(const DbfField& f, const std::string& name) {
   return d;
 }
 
+// Every change a fuzzed table may refuse: a refusal is no finding, only a
+// crash or a broken walk is, so the statuses are let go.
 void Change(Table* t) {
   const int fields = static_cast<int>(t->fields().size());
   if (t->Go(1) == Table::kOnRecord) {
     for (int f = 0; f < fields; ++f) {
-      t->SetText(f, "7");
-      t->SetDouble(f, -12.5);
-      t->SetLong(f, 1234567);
-      t->SetLogical(f, true);
+      (void)t->SetText(f, "7");
+      (void)t->SetDouble(f, -12.5);
+      (void)t->SetLong(f, 1234567);
+      (void)t->SetLogical(f, true);
     }
-    t->Delete();
+    (void)t->Delete();
   }
-  if (t->AppendBlank().ok()) t->SetText(0, "ZZ");
+  if (t->AppendBlank().ok()) (void)t->SetText(0, "ZZ");
   const std::vector<TagDef> tags = {TagOn(t->fields().front(), "First"),
                                     TagOn(t->fields().back(), "Last")};
   if (t->CreateIndex(kTable, tags, /*overwrite=*/true).ok()) {
@@ -80,7 +82,7 @@ void Change(Table* t) {
     }
     t->SelectTag(nullptr);
   }
-  t->Pack();
+  (void)t->Pack();
   Walk(t);
 }
 
@@ -109,7 +111,7 @@ void OpenAndUse(testing::MemoryFileSystem* fs, bool read_only, bool change) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kpr;
   testing::MemoryFileSystem fs;
-  fs.CreateDir(fuzz::kDir);
+  (void)fs.CreateDir(fuzz::kDir);  // a fresh file system in memory
   const std::string path = JoinPath(fuzz::kDir, "INC5.dbf");
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   fs.WriteFileBytes(path, bytes);

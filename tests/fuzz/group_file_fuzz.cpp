@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (s.ok()) RoundTrip(g);
 
   testing::MemoryFileSystem fs;
-  fs.CreateDir(kDir);
+  (void)fs.CreateDir(kDir);  // a fresh file system in memory
   fs.WriteFileBytes("/data/INC5.dbf", table);
   fs.WriteFileBytes(kGroup, bytes);
   OpenAndWalk(&fs, /*read_only=*/true);

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kpr;
   using namespace kpr::fuzz;
   testing::MemoryFileSystem fs;
-  fs.CreateDir("/data");
+  (void)fs.CreateDir("/data");  // a fresh file system in memory
   fs.WriteFileBytes(kPath, std::string(reinterpret_cast<const char*>(data), size));
   const uint64_t most = size / 1024 * kMostPerPage + 1;
 

@@ -51,7 +51,7 @@ const char* const kTables[] = {"ACC.dbf", "EXP5.dbf", "INC5.dbf"};
 
 std::map<std::string, std::string> DirFiles(const std::string& dir) {
   std::vector<std::string> names;
-  FileSystem::Default()->ListDir(dir, &names);
+  EXPECT_TRUE(FileSystem::Default()->ListDir(dir, &names).ok());
   std::map<std::string, std::string> out;
   for (const auto& n : names) out[n] = ReadFileBytes(dir + "/" + n);
   return out;

@@ -72,7 +72,7 @@ inline std::map<std::string, std::string> MaintFixture::Tables() const {
 
 inline std::vector<std::string> MaintFixture::Leftovers(const std::string& dir) const {
   std::vector<std::string> names, out;
-  FileSystem::Default()->ListDir(dir, &names);
+  EXPECT_TRUE(FileSystem::Default()->ListDir(dir, &names).ok());
   for (const auto& n : names) {
     for (const char* mark : {".kprnew", ".kprrestore", ".kprold", ".kprupgrade", ".new"}) {
       if (n.find(mark) != std::string::npos) out.push_back(n);

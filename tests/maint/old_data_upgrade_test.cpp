@@ -107,7 +107,7 @@ class OldDataUpgradeTest : public MaintFixture, public ::testing::WithParamInter
   std::map<std::string, std::string> OldFiles() const {
     std::map<std::string, std::string> out;
     std::vector<std::string> names;
-    FileSystem::Default()->ListDir(old_.path(), &names);
+    EXPECT_TRUE(FileSystem::Default()->ListDir(old_.path(), &names).ok());
     for (const auto& n : names) out[n] = ReadFileBytes(old_.File(n));
     return out;
   }
