@@ -1,9 +1,11 @@
 // Money: an exact amount of whole cents.
 //
-// The tables hold amounts as doubles with two decimals; sums, differences
-// and comparisons are done in Money so that adding many amounts does not
-// drift. Converting from a double rounds half away from zero to cents from
-// the double's shortest decimal text (2.675 is 2.68, -0.125 is -0.13).
+// The tables hold amounts as decimal text with two decimals, read into and
+// written from Money exactly, and every sum, difference and comparison is
+// done in Money, so adding many amounts never drifts. Doubles remain only
+// at the edges (a chart's axis, a number field without two decimals);
+// converting from one rounds half away from zero to cents from the double's
+// shortest decimal text (2.675 is 2.68, -0.125 is -0.13).
 // Arithmetic that leaves the range of qint64 cents throws std::overflow_error.
 #pragma once
 
