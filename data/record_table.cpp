@@ -128,14 +128,12 @@ bool AmountFitsField(const DbfField& f, Money amount) {
   return TwoDecimalText(amount).size() <= f.width;
 }
 
-Status RecordTable::ForEachFrom(const Moved& start, const std::function<bool()>& visit) {
-  for (Moved m = start;; m = Skip(1)) {
+Status RecordTable::ForEach(const std::function<bool()>& visit) {
+  for (Moved m = Top();; m = Skip(1)) {
     if (!m.ok()) return m.status;
     if (m.position == Position::kEndOfFile || !visit()) return Status::OK();
   }
 }
-
-Status RecordTable::ForEach(const std::function<bool()>& visit) { return ForEachFrom(Top(), visit); }
 
 Status RecordTable::ForEachLive(const std::function<bool()>& visit) {
   return ForEach([&] { return table_->Deleted() || visit(); });

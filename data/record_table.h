@@ -115,8 +115,6 @@ class RecordTable {
   [[nodiscard]] Status ForEach(const std::function<bool()>& visit);
   // The same over the live records only.
   [[nodiscard]] Status ForEachLive(const std::function<bool()>& visit);
-  // The same from the current record on (the walk of a seek's matches).
-  [[nodiscard]] Status ForEachFrom(const Moved& start, const std::function<bool()>& visit);
   // Puts the table into record-number order and calls change on every
   // record, deleted ones included: changing a key field then never moves
   // the walk. The first failed change or step ends it and is returned.

@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QFontMetrics>
 #include <algorithm>
 
 #include "reports/report_export.h"
@@ -68,8 +67,8 @@ class ReportPageAccessible : public QAccessibleWidget, public QAccessibleTextInt
   QRect characterRect(int offset) const override {
     const ReportViewer& v = area_->viewer();
     const int line = area_->LineAt(offset);
-    const QString text = ExportLine(v.document(), line, ExportLayout::kText);
-    const int column = std::clamp(offset - area_->LineOffset(line), 0, static_cast<int>(text.size()));
+    const int column = std::clamp(offset - area_->LineOffset(line), 0,
+                                  static_cast<int>(area_->LineText(line).size()));
     const ReportMetrics& m = v.metrics();
     const int x = m.X(column);
     const int y = (line - v.first_line()) * m.line_height;
@@ -84,9 +83,9 @@ class ReportPageAccessible : public QAccessibleWidget, public QAccessibleTextInt
     const ReportMetrics& m = v.metrics();
     const int line = v.first_line() + local.y() / std::max(1, m.line_height);
     if (line > v.last_screen_line()) return -1;
-    const QString text = ExportLine(v.document(), line, ExportLayout::kText);
     const int column = (local.x() - m.left_margin) / std::max(1, m.char_width);
-    return area_->LineOffset(line) + std::clamp(column, 0, static_cast<int>(text.size()));
+    return area_->LineOffset(line) +
+           std::clamp(column, 0, static_cast<int>(area_->LineText(line).size()));
   }
 
   void scrollToSubstring(int start, int) override {
@@ -127,30 +126,32 @@ ReportPageArea::ReportPageArea(ReportViewer& viewer) : viewer_(viewer) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+QString ReportPageArea::LineText(int line) const {
+  return ExportLine(viewer_.document(), line, ExportLayout::kText);
+}
+
 QString ReportPageArea::ScreenText() const {
   QStringList lines;
   for (int line = viewer_.first_line(); line <= viewer_.last_screen_line(); ++line) {
-    lines << ExportLine(viewer_.document(), line, ExportLayout::kText);
+    lines << LineText(line);
   }
   return lines.join('\n');
 }
 
+// Each line on screen takes its text and a line end, the last one no end.
 int ReportPageArea::LineOffset(int line) const {
   int offset = 0;
-  const int stop = std::min(line, viewer_.last_screen_line() + 1);
-  for (int l = viewer_.first_line(); l < stop; ++l) {
-    offset += static_cast<int>(ExportLine(viewer_.document(), l, ExportLayout::kText).size()) + 1;
+  for (int l = viewer_.first_line(); l < line && l <= viewer_.last_screen_line(); ++l) {
+    offset += static_cast<int>(LineText(l).size()) + (l < viewer_.last_screen_line() ? 1 : 0);
   }
-  // Past the last line there is no line end to step over.
-  if (line > viewer_.last_screen_line() && offset > 0) --offset;
   return offset;
 }
 
 int ReportPageArea::LineAt(int offset) const {
-  int start = 0;
+  int end = -1;  // where the line's end is, or the text's end after the last
   for (int l = viewer_.first_line(); l <= viewer_.last_screen_line(); ++l) {
-    start += static_cast<int>(ExportLine(viewer_.document(), l, ExportLayout::kText).size()) + 1;
-    if (offset < start) return l;
+    end += static_cast<int>(LineText(l).size()) + 1;
+    if (offset <= end) return l;
   }
   return viewer_.last_screen_line();
 }

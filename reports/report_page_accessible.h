@@ -21,6 +21,8 @@ class ReportPageArea : public QWidget {
 
   ReportViewer& viewer() const { return viewer_; }
 
+  // A document line as the text export writes it.
+  QString LineText(int line) const;
   // The lines on screen, one text line each, joined by "\n".
   QString ScreenText() const;
   // The offset in ScreenText() where line `line` of the document begins

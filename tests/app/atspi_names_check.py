@@ -4,10 +4,10 @@ and fails when a control that can take the focus has neither a name nor a
 label pointing at it.
 
 Opens, through AT-SPI actions only: the main window's four pages, the income
-pick list and the income form, the folder choice and the report viewer of an
-income report, and the backup's directory chooser. Prints each window's
-focusable controls; exit 1 on the first window with an unnamed one, 2 when a
-step cannot be taken. Run by atspi_names_check.sh (Xvfb, a session bus and the
+pick list and the income form, the folder choice and the report viewer of the
+monthly profit report (its page read as text, its chart's figures), and the
+backup's directory chooser. Prints each window's focusable controls; exit 1
+when any window has an unnamed one, 2 when a step cannot be taken. Run by atspi_names_check.sh (Xvfb, a session bus and the
 accessibility bus)."""
 import sys
 import time
@@ -43,18 +43,19 @@ def showing(acc):
         return False
 
 
-def find(acc, role, name):
-    """The first showing control of `role` and `name` under acc; a closed
-    window met on the way (gone from the bus) is passed over."""
+def first_under(acc, match):
+    """The first showing control under acc (acc itself included) that match
+    accepts; a table's cells are not searched, and a closed window met on
+    the way (gone from the bus) is passed over."""
     try:
-        if acc.getRoleName() == role and acc.name == name and showing(acc):
+        if showing(acc) and match(acc):
             return acc
         if acc.getRoleName() == "table":
             return None
         for i in range(acc.childCount):
             child = acc.getChildAtIndex(i)
-            if child is not None and (showing(child) or child.getRoleName() == "popup menu"):
-                hit = find(child, role, name)
+            if child is not None and showing(child):
+                hit = first_under(child, match)
                 if hit is not None:
                     return hit
     except Exception:
@@ -62,18 +63,21 @@ def find(acc, role, name):
     return None
 
 
-def window(app, title):
+def top_window(app, what, match):
+    """The program's first showing window that match accepts, waited for."""
     def look():
-        for i in range(app.childCount):
-            w = app.getChildAtIndex(i)
-            if w is not None and w.name == title and showing(w):
-                return w
-        return None
-    return wait_for(f"window '{title}'", look)
+        windows = (app.getChildAtIndex(i) for i in range(app.childCount))
+        return next((w for w in windows if w is not None and showing(w) and match(w)), None)
+    return wait_for(what, look)
+
+
+def window(app, title):
+    return top_window(app, f"window '{title}'", lambda w: w.name == title)
 
 
 def control(app, role, name):
-    return wait_for(f"{role} '{name}'", lambda: find(app, role, name))
+    return wait_for(f"{role} '{name}'", lambda: first_under(
+        app, lambda a: a.getRoleName() == role and a.name == name))
 
 
 def act(acc, opens_modal=False):
@@ -90,21 +94,19 @@ def act(acc, opens_modal=False):
         Atspi.set_timeout(25000, -1)
 
 
+KEYSYMS = {"Down": 0xff54, "Return": 0xff0d}
+
+
 def press(key):
-    keyval = Gdk_keyval(key)
-    Atspi.generate_keyboard_event(keyval, None, Atspi.KeySynthType.SYM)
+    Atspi.generate_keyboard_event(KEYSYMS[key], None, Atspi.KeySynthType.SYM)
     time.sleep(0.2)
-
-
-def Gdk_keyval(key):
-    return {"Down": 0xff54, "Return": 0xff0d, "Escape": 0xff1b}[key]
 
 
 def check(win, caption):
     print(f"== {caption}")
     unnamed = []
 
-    def walk(acc, depth):
+    def walk(acc):
         if acc is None or not showing(acc):
             return
         state = acc.getState()
@@ -119,18 +121,17 @@ def check(win, caption):
         if acc.getRoleName() in ("table", "tree", "tree table"):
             return  # named itself; its cells are named by their text
         for i in range(acc.childCount):
-            walk(acc.getChildAtIndex(i), depth + 1)
+            walk(acc.getChildAtIndex(i))
 
-    walk(win, 0)
+    walk(win)
     problems.extend(unnamed)
 
 
 def main():
     app = wait_for("the program on the accessibility bus", program)
-    main_window = wait_for("the main window", lambda: next(
-        (app.getChildAtIndex(i) for i in range(app.childCount)
-         if app.getChildAtIndex(i).getRoleName() == "frame"), None))
-    tabs = wait_for("the page tabs", lambda: find_role(main_window, "page tab list"))
+    main_window = top_window(app, "the main window", lambda w: w.getRoleName() == "frame")
+    tabs = wait_for("the page tabs", lambda: first_under(
+        main_window, lambda a: a.getRoleName() == "page tab list"))
     pages = ["Income and Expenses", "Report Generation", "Program Setup", "File Maintenance"]
     for index, page in enumerate(pages):
         act(control(tabs, "page tab", page))
@@ -142,10 +143,8 @@ def main():
     picks = window(app, "Select Item")
     check(picks, "income pick list")
     act(control(picks, "push button", "New"), opens_modal=True)
-    form = wait_for("the income form", lambda: next(
-        (app.getChildAtIndex(i) for i in range(app.childCount)
-         if app.getChildAtIndex(i).getRoleName() == "dialog" and showing(app.getChildAtIndex(i))
-         and app.getChildAtIndex(i).name not in ("Select Item",)), None))
+    form = top_window(app, "the income form",
+                      lambda w: w.getRoleName() == "dialog" and w.name != "Select Item")
     check(form, f"income form '{form.name}'")
     act(control(form, "push button", "Cancel"))
     act(control(picks, "push button", "Exit"))
@@ -171,7 +170,8 @@ def main():
     if len(lines) < 5 or not caret_line.strip():
         problems.append("report viewer: the page does not read as text")
     act(control(viewer, "page tab", "Chart"))
-    chart = wait_for("the chart", lambda: find_named(viewer, "Chart"))
+    chart = wait_for("the chart", lambda: first_under(
+        viewer, lambda a: a.name == "Chart" and a.getRoleName() != "page tab"))
     figures = chart.description.split("\n")
     print(f"  {chart.getRoleName()} '{chart.name}', {len(figures)} lines of figures: "
           f"'{figures[-1][:70]}...'")
@@ -181,9 +181,7 @@ def main():
 
     act(control(tabs, "page tab", "File Maintenance"))
     act(control(main_window, "push button", "Backup"), opens_modal=True)
-    chooser = wait_for("the directory chooser", lambda: next(
-        (app.getChildAtIndex(i) for i in range(app.childCount)
-         if app.getChildAtIndex(i).getRoleName() == "dialog" and showing(app.getChildAtIndex(i))), None))
+    chooser = top_window(app, "the directory chooser", lambda w: w.getRoleName() == "dialog")
     check(chooser, f"directory chooser '{chooser.name}'")
     act(control(chooser, "push button", "Cancel"))
 
@@ -192,26 +190,6 @@ def main():
         return 1
     print("every focusable control has a name")
     return 0
-
-
-def find_named(acc, name):
-    if acc.name == name and acc.getRoleName() != "page tab" and showing(acc):
-        return acc
-    for i in range(acc.childCount):
-        hit = find_named(acc.getChildAtIndex(i), name)
-        if hit is not None:
-            return hit
-    return None
-
-
-def find_role(acc, role):
-    if acc.getRoleName() == role and showing(acc):
-        return acc
-    for i in range(acc.childCount):
-        hit = find_role(acc.getChildAtIndex(i), role)
-        if hit is not None:
-            return hit
-    return None
 
 
 if __name__ == "__main__":

@@ -218,12 +218,15 @@ class PlantedFiles:
             self.failures.append("readers: a command that only reads changed " + ", ".join(changed))
         if self.start(d).returncode != 0 or self.kpr("check", d).returncode != 0:
             self.failures.append("readers: the start or the check failed after the faulted reads")
+        self.end_read_phase("readers", "read-only", "read faults", runs, failed, problems_before, t0)
+
+    def end_read_phase(self, name, kind, what, runs, failed, problems_before, t0):
+        """Adds a phase of faulted reads to the summary and prints its line."""
         problems = len(self.failures) - problems_before
-        self.summary.append(("readers", "read-only", 0, 0, 0, 0, failed, runs - failed, problems,
-                             time.monotonic() - t0, runs))
-        print(f"  {'readers':<17} {runs:>5} read faults  ({failed} failed, {runs - failed} "
-              f"finished as without them)  {problems} problems  {time.monotonic() - t0:.0f} s",
-              flush=True)
+        secs = time.monotonic() - t0
+        self.summary.append((name, kind, 0, 0, 0, 0, failed, runs - failed, problems, secs, runs))
+        print(f"  {name:<17} {runs:>5} {what}  ({failed} failed, {runs - failed} finished as "
+              f"without them)  {problems} problems  {secs:.0f} s", flush=True)
 
 
     # -- every read of a command failing, one at a time ----------------------------
@@ -287,9 +290,5 @@ class PlantedFiles:
                     now = self.state(d)
                     if now != before and now != after:
                         self.failures.append(where + ": the books are neither as before nor as after")
-        problems = len(self.failures) - problems_before
-        self.summary.append(("read faults", "readers", 0, 0, 0, 0, failed, runs - failed, problems,
-                             time.monotonic() - t0, runs))
-        print(f"  {'read faults':<17} {runs:>5} faulted reads  ({failed} failed, {runs - failed} "
-              f"finished as without them)  {problems} problems  {time.monotonic() - t0:.0f} s",
-              flush=True)
+        self.end_read_phase("read faults", "readers", "faulted reads", runs, failed,
+                            problems_before, t0)
