@@ -60,7 +60,7 @@ void MainWindow::UpgradeClicked() {
   RunOperation([this] {
     UiServices& ui = store_.ui();
     const QString start =
-        OldDataStartDirectory(store_.engine().fs(), {QDir::homePath(), QDir::rootPath()});
+        OldDataStartDirectory(store_.fs(), {QDir::homePath(), QDir::rootPath()});
     const QString dir =
         Choose(ui, drive_dir_, "Choose Drive & Directory Containing Old DOV Data", "Upgrade", start);
     if (dir.isEmpty()) return;

@@ -61,7 +61,7 @@ bool MainWindow::StartUp() {
 
   // A restore or upgrade that a crash cut short may have a table under its
   // side name; it is finished once the directory is ours (below).
-  FileSystem* fs = store_.engine().fs();
+  FileSystem* fs = store_.fs();
   const bool replacing = fs->Exists(JoinPath(store_.directory(), kReplaceListName));
   if (!replacing && !store_.DataFilesPresent()) {
     close_splash();

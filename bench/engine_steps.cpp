@@ -57,7 +57,7 @@ StepOutcome EngineSteps::Generate(const DataSize& size) const {
 StepOutcome EngineSteps::Reindex() const {
   ConsoleUi ui;
   DataStore store(dir_, &ui);
-  store.engine().set_exit_handler([](const std::string& message) {
+  store.SetExitHandler([](const std::string& message) {
     throw std::runtime_error(message);
   });
   store.RebuildIndexes(false);

@@ -57,7 +57,7 @@ class PaymentDigest {
 Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
                       PaymentImportResult* result) {
   *result = PaymentImportResult();
-  FileSystem* fs = store.engine().fs();
+  FileSystem* fs = store.fs();
   const std::string& file = request.payment_file;
   RecordTable incomes = store.incomes();
   const int amount_field = store.inc_f.IncAmt;

@@ -41,6 +41,11 @@ class DataStore {
   Engine& engine() { return engine_; }
   UiServices& ui() { return *ui_; }
   const std::string& directory() const { return engine_.directory(); }
+  // The file system the tables are reached through (a faulty one in tests).
+  FileSystem* fs() const { return engine_.fs(); }
+  // What opening the tables found and mended (stale index tags left out,
+  // record counts read from the file size), for a tool to print.
+  const std::vector<std::string>& notes() const { return engine_.notes(); }
 
   // True when the six tables exist in the data directory.
   bool DataFilesPresent();

@@ -143,7 +143,7 @@ std::string FindBackupFile(FileSystem* fs, const std::string& dir, const std::st
 
 bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks) {
   UiServices& ui = store.ui();
-  FileSystem* fs = store.engine().fs();
+  FileSystem* fs = store.fs();
   ui.ShowProgress(true, "Copying Data Files");
   ui.SetProgress(10);
   std::vector<MediumPart> committed;
@@ -219,7 +219,7 @@ bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hoo
 
 bool RestoreDataFiles(DataStore& store, const QString& dir, const MediaHooks& hooks, bool confirmed) {
   UiServices& ui = store.ui();
-  FileSystem* fs = store.engine().fs();
+  FileSystem* fs = store.fs();
   ui.ShowProgress(true, "Copying Data Files");
   ui.SetProgress(10);
   std::vector<Replacement> files;

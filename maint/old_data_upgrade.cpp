@@ -27,7 +27,7 @@ QString OldDataStartDirectory(FileSystem* fs, const QStringList& roots) {
 
 bool ConvertOldData(DataStore& store, const QString& dir, bool confirmed) {
   UiServices& ui = store.ui();
-  FileSystem* fs = store.engine().fs();
+  FileSystem* fs = store.fs();
   std::vector<std::string> missing;
   const OldDataFiles old = FindOldDataFiles(fs, dir.toStdString(), &missing);
   if (!missing.empty()) {

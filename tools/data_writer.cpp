@@ -52,7 +52,7 @@ Status DataWriter::Finish() {
   ConsoleUi ui;
   DataStore store(dir_, &ui);
   Status failure;
-  store.engine().set_exit_handler([&](const std::string& message) {
+  store.SetExitHandler([&](const std::string& message) {
     throw std::runtime_error(message);
   });
   try {

@@ -105,7 +105,7 @@ int Run(const std::vector<std::string>& args) {
     if (finished) std::printf("%s: a restore or upgrade that did not finish was completed\n", dir.c_str());
   }
   DataStore store(dir, &ui);
-  store.engine().set_exit_handler([](const std::string& message) { throw Failure(message); });
+  store.SetExitHandler([](const std::string& message) { throw Failure(message); });
   store.set_read_only(read_only);
   if (cmd == "dump") return DumpCommand(store, args);
   if (cmd == "check") return CheckCommand(store, args);

@@ -27,8 +27,8 @@ std::string Trim(const std::string& s) {
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
-void PrintNotes(const Engine& engine) {
-  for (const auto& note : engine.notes()) std::fprintf(stderr, "kprdata: %s\n", note.c_str());
+void PrintNotes(const DataStore& store) {
+  for (const auto& note : store.notes()) std::fprintf(stderr, "kprdata: %s\n", note.c_str());
 }
 
 // Inspection: the table is opened for reading only, so nothing is mended
@@ -39,7 +39,7 @@ int Dump(DataStore& store, const std::string& name, const std::map<std::string, 
   read_only.read_only = true;
   Table* t = nullptr;
   Check(engine.Open(name, &t, read_only));
-  PrintNotes(engine);
+  PrintNotes(store);
   auto tag = o.find("tag");
   if (tag != o.end()) {
     Tag* g = t->FindTag(tag->second);
@@ -69,7 +69,7 @@ int Dump(DataStore& store, const std::string& name, const std::map<std::string, 
 int Pack(DataStore& store) {
   store.RebuildIndexes(true);
   const std::vector<std::string> failures = PackEachTable(store);
-  PrintNotes(store.engine());
+  PrintNotes(store);
   if (failures.empty()) return 0;
   std::string all;
   for (const std::string& f : failures) all += (all.empty() ? "" : "; ") + f;

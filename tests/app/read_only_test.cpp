@@ -82,7 +82,7 @@ class ReadOnlyTest : public testing::DataDirFixture {
     faulty_.set_read_only_dir(read_only ? dir_.path() : "");
     window_.reset();
     store_on_ = std::make_unique<DataStore>(dir_.path(), &ui_, &faulty_);
-    store_on_->engine().set_exit_handler([](const std::string& m) { throw ProgramExit{m}; });
+    store_on_->SetExitHandler([](const std::string& m) { throw ProgramExit{m}; });
     window_ = std::make_unique<MainWindow>(*store_on_);
     window_->set_splash_milliseconds(0);
     return window_->StartUp();

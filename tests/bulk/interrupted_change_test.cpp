@@ -191,7 +191,7 @@ TEST_P(InterruptedChangeTest, AFailedWriteLeavesTheBooksBeforeOrAfter) {
     ScriptedUi ui;
     {
       DataStore s(d.path(), &ui, &faulty);
-      s.engine().set_exit_handler([](const std::string& m) { throw ProgramExit{m}; });
+      s.SetExitHandler([](const std::string& m) { throw ProgramExit{m}; });
       try {
         if (!change.run(s).ok()) ++failed;
       } catch (const ProgramExit&) {

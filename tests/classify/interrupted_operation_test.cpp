@@ -125,7 +125,7 @@ TEST_P(InterruptedOperationTest, EndsFatallyConsistentAndCompletesWhenRunAgain) 
     faulty.set_write_budget(budget);
     ScriptedUi ui;
     DataStore s(d.path(), &ui, &faulty);
-    s.engine().set_exit_handler([](const std::string& m) { throw ProgramExit{m}; });
+    s.SetExitHandler([](const std::string& m) { throw ProgramExit{m}; });
     try {
       op.run(s);
       s.CloseAll();

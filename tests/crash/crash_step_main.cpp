@@ -51,7 +51,7 @@ void Check(const Status& s) {
 }
 
 void Start(DataStore& s) {
-  Check(FinishReplace(s.engine().fs(), s.directory()));
+  Check(FinishReplace(s.fs(), s.directory()));
   std::string recovered;
   Check(RecoverUnfinishedChange(s, &recovered));
   s.RebuildIndexes(true);

@@ -285,7 +285,7 @@ TEST_F(IndexTrustTest, DamagedGroupFileNeverCrashesAndTheProgramRecreatesIt) {
 
     ScriptedUi ui;
     DataStore store(work_, &ui);
-    store.engine().set_exit_handler([](const std::string& m) { throw std::runtime_error(m); });
+    store.SetExitHandler([](const std::string& m) { throw std::runtime_error(m); });
     ASSERT_NO_THROW(store.OpenExpenses());
     ExpectExp5TagsRight(store.OpenedTable("EXP5"));
     store.CloseAll();

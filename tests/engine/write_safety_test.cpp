@@ -330,14 +330,14 @@ TEST_F(WriteSafetyTest, DamagedIndexWithAMatchingStampIsRebuiltWhenItFails) {
 
     ScriptedUi ui;
     DataStore store(work_, &ui);
-    store.engine().set_exit_handler([](const std::string& m) { throw std::runtime_error(m); });
+    store.SetExitHandler([](const std::string& m) { throw std::runtime_error(m); });
     ASSERT_NO_THROW({
       store.OpenExpenses();
       store.OpenFolders();
       store.OpenExpenseAccounts();
     });
     bool named = false;
-    for (const auto& note : store.engine().notes()) {
+    for (const auto& note : store.notes()) {
       named |= note.find("EDate.ntx") != std::string::npos &&
                note.find("rebuilt") != std::string::npos;
     }

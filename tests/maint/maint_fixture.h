@@ -42,7 +42,7 @@ inline void MaintFixture::SetUp() {
   }
   store_->CloseAll();
   fstore_ = std::make_unique<DataStore>(dir_.path(), &ui_, &faulty_);
-  fstore_->engine().set_exit_handler([](const std::string& m) { throw ProgramExit{m}; });
+  fstore_->SetExitHandler([](const std::string& m) { throw ProgramExit{m}; });
   ui_.Clear();
 }
 

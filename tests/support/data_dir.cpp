@@ -16,7 +16,7 @@ void CreateDataDir(const std::string& dir) {
 void DataDirFixture::SetUp() {
   CreateDataDir(dir_.path());
   store_ = std::make_unique<DataStore>(dir_.path(), &ui_);
-  store_->engine().set_exit_handler([](const std::string& m) { throw ProgramExit{m}; });
+  store_->SetExitHandler([](const std::string& m) { throw ProgramExit{m}; });
   ui_.Clear();
 }
 

@@ -50,7 +50,7 @@ Status MakeInstalledDataDir(const std::string& dir) {
   KPR_RETURN_IF_ERROR(CreateEmptyTables(FileSystem::Default(), dir));
   ScriptedUi ui;
   DataStore store(dir, &ui);
-  store.engine().set_exit_handler([](const std::string& m) { throw RebuildFailed{m}; });
+  store.SetExitHandler([](const std::string& m) { throw RebuildFailed{m}; });
   try {
     store.RebuildIndexes(false);
   } catch (const RebuildFailed& e) {
