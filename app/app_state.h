@@ -1,7 +1,7 @@
 // The state the main window shares with every operation: the default
 // folder, the report range, the chart the account forms work on, the
 // selection codes of the pick-and-edit loops and the report font. It lives
-// for the whole run; the data store holds the record buffers and PackPending.
+// for the whole run; the data store holds the settings in force and PackPending.
 #pragma once
 
 #include <QDateTime>

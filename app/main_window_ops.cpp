@@ -87,7 +87,7 @@ void MainWindow::RefillFolderBoxIfNeeded() {
     folder_box_->addItem("  -1 - No Default");
     RecordTable t = store_.folders();
     store_.ExitOnFailure(t.ForEachLive([&] {
-      folder_box_->addItem(t.Text(store_.fol_f.FolNo) + " - " + t.Text(store_.fol_f.FolName));
+      folder_box_->addItem(t.Text(store_.fol_f().FolNo) + " - " + t.Text(store_.fol_f().FolName));
       return true;
     }));
     store_.ExitOnFailure(t.Close());
@@ -209,8 +209,8 @@ void MainWindow::DetailClicked(bool income, bool one_account) {
       if (state_.SelAccount <= 0) return;
       const AccountChart chart(kind);
       store_.ExitOnFailure(chart.table(store_).Go(static_cast<uint32_t>(state_.SelAccount)).status);
-      chart.Load(store_);
-      account = DetailAccount{chart.buffer(store_).AccNo, chart.buffer(store_).AcDesc};
+      const AccountRecord chosen = chart.Load(store_);
+      account = DetailAccount{chosen.AccNo, chosen.AcDesc};
     }
     const ReportEnvironment env = ReportEnv();
     const QDate from = state_.ReportFrom.date(), through = state_.ReportThrough.date();
@@ -277,9 +277,8 @@ void MainWindow::ShowHelp(const QString& topic) {
 void MainWindow::Leave() {
   if (left_) return;
   left_ = true;
-  if (store_.PackPending && !store_.read_only()) {
+  if (store_.PackPending() && !store_.read_only()) {
     Guarded(store_.ui(), [this] { PackTables(store_); });
-    store_.PackPending = false;
   }
   store_.CloseAll();
 }

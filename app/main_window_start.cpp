@@ -48,7 +48,6 @@ void MainWindow::ShowSplash() {
 bool MainWindow::StartUp() {
   UiServices& ui = store_.ui();
   state_.SplashMode = true;
-  store_.PackPending = false;
   about_->SetSplashMode(true);
   QElapsedTimer splash;
   splash.start();
@@ -112,13 +111,12 @@ bool MainWindow::StartUp() {
     store_.RebuildIndexes(true);
   }
   store_.OpenSettings();
-  store_.LoadSettings();
+  store_.UseSettings(store_.LoadSettings());
   store_.CloseAll();
-  setWindowTitle(QString(kProgramName) + " - " + store_.Settings.UName.trimmed() +
+  setWindowTitle(QString(kProgramName) + " - " + store_.Settings().UName.trimmed() +
                  (store_.read_only() ? " (read-only)" : ""));
   state_.FolderBoxIndex = 0;
   state_.DefaultFolder = -1;
-  store_.PackPending = false;
   state_.RefillFolderBox = true;
   SetDefaultReportRange();
   setup_->Fill(font());

@@ -128,8 +128,7 @@ int main(int argc, char** argv) {
     const int lines = kpr::LinesPerPage(printer, font);
     store.OpenIncomeAccounts();
     store.ExitOnFailure(store.income_accounts().Top().status);
-    store.LoadIncomeAccount();
-    const int income_account = store.IncomeAccount.AccNo;
+    const int income_account = store.LoadIncomeAccount().AccNo;
     store.CloseAll();
     kpr::ProfitPeriods profit;  // the last profit report's periods, for its chart
     auto detail = [&](bool income, std::optional<int> account) {

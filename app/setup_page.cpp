@@ -93,7 +93,7 @@ SetupPage::SetupPage(DataStore& store, AppState& state, QPrinter* printer, QWidg
 
 void SetupPage::Fill(const QFont& window_font) {
   state_.ReportFont = window_font;
-  const SettingsRecord& s = store_.Settings;
+  const SettingsRecord& s = store_.Settings();
   if (!s.FontName.trimmed().isEmpty()) state_.ReportFont.setFamily(s.FontName.trimmed());
   if (s.FontSize > 0) state_.ReportFont.setPointSize(s.FontSize);
   RefreshFontLine();
@@ -142,9 +142,9 @@ void SetupPage::RefreshPageSetupLine() {
                            : "-Portrait"));
 }
 
-void SetupPage::StoreSettings() {
+void SetupPage::StoreSettings(const SettingsRecord& settings) {
   store_.OpenSettings();
-  Status s = store_.StoreSettings();
+  Status s = store_.StoreSettings(settings);
   store_.ExitOnFailure(store_.settings().Close());
   if (!s.ok()) {
     store_.ui().Warn(QString::fromStdString(s.message()));
@@ -155,11 +155,11 @@ void SetupPage::FontClicked() {
   // A cancelled dialog leaves its preset.
   store_.ui().ChooseFont(&state_.ReportFont, "Report Font");
   RefreshFontLine();
-  store_.Settings.FontName = state_.ReportFont.family();
-  store_.Settings.FontSize = state_.ReportFont.pointSize() > 0
-                                 ? state_.ReportFont.pointSize()
-                                 : qRound(state_.ReportFont.pointSizeF());
-  StoreSettings();
+  SettingsRecord settings = store_.Settings();
+  settings.FontName = state_.ReportFont.family();
+  settings.FontSize = state_.ReportFont.pointSize() > 0 ? state_.ReportFont.pointSize()
+                                                        : qRound(state_.ReportFont.pointSizeF());
+  StoreSettings(settings);
 }
 
 void SetupPage::PageSetupClicked() {
@@ -177,25 +177,27 @@ bool SetupPage::MonthLeft() {
     store_.ui().Inform("Month must be between 1 and 12");
     return false;
   }
-  store_.Settings.FyMonth = month;
-  if (store_.Settings.FyDay < 1) store_.Settings.FyDay = 1;
-  if (DaysInMonth(month) < store_.Settings.FyDay) {
-    store_.Settings.FyDay = DaysInMonth(month);
-    day_->setText(QString::number(store_.Settings.FyDay));
+  SettingsRecord settings = store_.Settings();
+  settings.FyMonth = month;
+  if (settings.FyDay < 1) settings.FyDay = 1;
+  if (DaysInMonth(month) < settings.FyDay) {
+    settings.FyDay = DaysInMonth(month);
+    day_->setText(QString::number(settings.FyDay));
   }
-  StoreSettings();
+  StoreSettings(settings);
   fiscal_note_->hide();
   return true;
 }
 
 bool SetupPage::DayLeft() {
   const int day = WholeNumber(day_);
-  if (day < 1 || day > DaysInMonth(store_.Settings.FyMonth)) {
+  if (day < 1 || day > DaysInMonth(store_.Settings().FyMonth)) {
     store_.ui().Inform("Invalid Day for Specified Month");
     return false;
   }
-  store_.Settings.FyDay = day;
-  StoreSettings();
+  SettingsRecord settings = store_.Settings();
+  settings.FyDay = day;
+  StoreSettings(settings);
   fiscal_note_->hide();
   return true;
 }

@@ -1,6 +1,7 @@
 // The "Program Setup" page: the report font, the printer and orientation
 // reports use, and the month and day the fiscal year starts. Every change of
-// a stored setting rewrites the whole settings record from its buffer.
+// a stored setting rewrites the whole settings record from the settings in
+// force.
 #pragma once
 
 #include <QWidget>
@@ -51,7 +52,7 @@ class SetupPage : public QWidget {
  private:
   void RefreshFontLine();
   void RefreshPageSetupLine();
-  void StoreSettings();
+  void StoreSettings(const SettingsRecord& settings);
   int WholeNumber(const QLineEdit* edit) const;
 
   DataStore& store_;

@@ -32,8 +32,8 @@ Status MarkArchive(DataStore& store, bool archive, const QDate& from, const QDat
   ui.ShowProgress(true, "Archiving Data");
   const int first = DateNumber(from), last = DateNumber(through);
   ChangeJournal journal(store, archive ? "Archive" : "De-archive");
-  Marking tables[] = {{store.expenses(), store.exp_f.ExpDate, store.exp_f.Archive, {}, {}},
-                      {store.incomes(), store.inc_f.IncDate, store.inc_f.Archive, {}, {}}};
+  Marking tables[] = {{store.expenses(), store.exp_f().ExpDate, store.exp_f().Archive, {}, {}},
+                      {store.incomes(), store.inc_f().IncDate, store.inc_f().Archive, {}, {}}};
   Status s;
   long in_range = 0;
   for (Marking& m : tables) {

@@ -11,7 +11,7 @@
 namespace kpr {
 
 // The default range: the last complete fiscal year before today's
-// (settings buffer loaded).
+// (by the settings in force).
 void DefaultArchiveRange(const DataStore& store, QDate* from, QDate* through);
 
 // "Beginning date must be on or before end date." when from > through.

@@ -25,7 +25,7 @@ std::optional<QString> CheckArchiveRange(const QDate& from, const QDate& through
 }
 
 void DefaultArchiveRange(const DataStore& store, QDate* from, QDate* through) {
-  int month = store.Settings.FyMonth, day = store.Settings.FyDay;
+  int month = store.Settings().FyMonth, day = store.Settings().FyDay;
   ClampFiscalStart(&month, &day);
   const QDate start = FiscalYearStart(Clock::Today(), month, day);
   *through = start.addDays(-1);

@@ -39,9 +39,7 @@ QString UndoQuestion(const UndoableChange& change) {
 }
 
 Status UndoLastBulkChange(DataStore& store, long* restored) {
-  Status s = UndoJournal(store, restored);
-  if (s.ok()) store.PackPending = true;
-  return s;
+  return UndoJournal(store, restored);
 }
 
 }  // namespace kpr

@@ -60,7 +60,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   FileSystem* fs = store.fs();
   const std::string& file = request.payment_file;
   RecordTable incomes = store.incomes();
-  const int amount_field = store.inc_f.IncAmt;
+  const int amount_field = store.inc_f().IncAmt;
   auto in_range = [&](const Payment& p) { return p.date >= request.from && p.date <= request.through; };
   // Each payment's date as the table holds it (a full date: no century
   // window) and its amount, checked before INC5 changes.
@@ -92,15 +92,15 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   result->undated = counts.undated;
 
   // The new records, composed as the income form would store them.
-  store.Income = IncomeRecord{request.account, QDateTime(), QString(), Money(), request.folder,
-                              /*IncImp=*/true, /*Archive=*/false};
+  const IncomeRecord shared{request.account, QDateTime(), QString(), Money(), request.folder,
+                           /*IncImp=*/true, /*Archive=*/false};
   UiServices& ui = store.ui();
   ui.ShowProgress(true, "Loading Payments");
   ChangeJournal journal(store, "Payment import");
   // The income an earlier import made in the range, whatever its account
   // and folder.
   const int first = DateNumber(request.from), last = DateNumber(request.through);
-  const int imp = store.inc_f.IncImp, date_field = store.inc_f.IncDate;
+  const int imp = store.inc_f().IncImp, date_field = store.inc_f().IncDate;
   std::vector<uint32_t> removing;
   std::string removed;  // their bytes marked deleted
   // Room for as many as are imported, without growing piece by piece.
@@ -142,7 +142,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   std::string images;
   auto append_lines = [&]() -> Status {
     if (lines.empty()) return Status::OK();
-    KPR_RETURN_IF_ERROR(store.IncomeImages(lines, &images));
+    KPR_RETURN_IF_ERROR(store.IncomeImages(shared, lines, &images));
     KPR_RETURN_IF_ERROR(journal.Append(incomes, images));
     lines.clear();
     ui.SetProgress(40 + static_cast<int>(40 * appended.count() / std::max(1L, planned.count())));
@@ -172,7 +172,6 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   }
   result->removed = static_cast<long>(removing.size());
   result->imported = planned.count();
-  if (result->removed > 0) store.PackPending = true;
   ui.ShowProgress(false, "");
   return Status::OK();
 }

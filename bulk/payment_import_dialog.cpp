@@ -75,18 +75,18 @@ PaymentImportDialog::PaymentImportDialog(DataStore& store, QWidget* parent)
 
 void PaymentImportDialog::FormShow() {
   action_button()->setEnabled(true);
-  if (FillChoices(account_, store().income_accounts(), store().acci_f.AccNo,
-                  store().acci_f.AcDesc) == 0) {
+  if (FillChoices(account_, store().income_accounts(), store().acci_f().AccNo,
+                  store().acci_f().AcDesc) == 0) {
     store().ui().Inform("Income Accounts must be defined before importing Income Records");
     action_button()->setEnabled(false);
   }
-  if (FillChoices(folder_, store().folders(), store().fol_f.FolNo, store().fol_f.FolName) == 0) {
+  if (FillChoices(folder_, store().folders(), store().fol_f().FolNo, store().fol_f().FolName) == 0) {
     store().ui().Inform("Folders must be defined before importing Income Records");
     action_button()->setEnabled(false);
   }
   path_ = DefaultPaymentFile(store().directory());
   ShowPath();
-  int month = store().Settings.FyMonth, day = store().Settings.FyDay;
+  int month = store().Settings().FyMonth, day = store().Settings().FyDay;
   ClampFiscalStart(&month, &day);
   const QDate today = Clock::Today();
   ShowDate(from_, FiscalYearStart(today, month, day));

@@ -59,7 +59,7 @@ Status ApplyRateChange(DataStore& store, const RateChangeRequest& request, long*
     return Status::InvalidArgument("RATES MUST BE NON-ZERO");
   }
   RecordTable expenses = store.expenses();
-  const int amount_field = store.exp_f.Amount;
+  const int amount_field = store.exp_f().Amount;
   ChangeJournal journal(store, "Rate change");
   std::vector<Rescaled> changes;
   // Every new amount is computed and checked before anything is written.
@@ -68,8 +68,8 @@ Status ApplyRateChange(DataStore& store, const RateChangeRequest& request, long*
   const int first = DateNumber(request.from), last = DateNumber(request.through);
   Status refused;
   const Status scanned = expenses.ScanLive([&](const ScannedRecord& rec) {
-    if (!refused.ok() || rec.Long(store.exp_f.AccNo) != request.account) return;
-    const int date = rec.DateNumber(store.exp_f.ExpDate);
+    if (!refused.ok() || rec.Long(store.exp_f().AccNo) != request.account) return;
+    const int date = rec.DateNumber(store.exp_f().ExpDate);
     if (date < first || date > last) return;
     const Money amount = rec.Amount(amount_field);
     Rescaled r{rec.recno(), Money()};

@@ -91,8 +91,8 @@ void RateChangeDialog::FormShow() {
   const QString mask = "#####" + QString(LocaleFormats::DecimalSeparator()) + "0000; ";
   old_rate_->setInputMask(mask);
   new_rate_->setInputMask(mask);
-  if (FillChoices(account_, store().expense_accounts(), store().acc_f.AccNo,
-                  store().acc_f.AcDesc) == 0) {
+  if (FillChoices(account_, store().expense_accounts(), store().acc_f().AccNo,
+                  store().acc_f().AcDesc) == 0) {
     store().ui().Inform("Expense Accounts must be defined before entering Expense Records");
     action_button()->setEnabled(false);
   }

@@ -7,22 +7,22 @@ bool AccountChart::Open(DataStore& store) const {
   return expense_ ? store.OpenExpenseAccounts() : store.OpenIncomeAccounts();
 }
 
-void AccountChart::Load(DataStore& store) const {
-  expense_ ? store.LoadExpenseAccount() : store.LoadIncomeAccount();
+AccountRecord AccountChart::Load(const DataStore& store) const {
+  return expense_ ? store.LoadExpenseAccount() : store.LoadIncomeAccount();
 }
 
-Status AccountChart::Store(DataStore& store) const {
-  return expense_ ? store.StoreExpenseAccount() : store.StoreIncomeAccount();
+Status AccountChart::Store(DataStore& store, const AccountRecord& account) const {
+  return expense_ ? store.StoreExpenseAccount(account) : store.StoreIncomeAccount(account);
 }
 
 RecordTable AccountChart::OpenRecords(DataStore& store, int* account_field) const {
   if (expense_) {
     store.OpenExpenses();
-    *account_field = store.exp_f.AccNo;
+    *account_field = store.exp_f().AccNo;
     return store.expenses();
   }
   store.OpenIncomes();
-  *account_field = store.inc_f.IncAcc;
+  *account_field = store.inc_f().IncAcc;
   return store.incomes();
 }
 

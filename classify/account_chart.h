@@ -1,7 +1,7 @@
 // One of the two charts of accounts, chosen by AccountKind: the expense
 // chart (ACC, whose records follow into EXP5) or the income chart (ACCI,
-// followed by INC5). Gives the chart's table, fields, record
-// buffer and the texts that differ between the charts.
+// followed by INC5). Gives the chart's table, fields, records and the
+// texts that differ between the charts.
 #pragma once
 
 #include <QString>
@@ -22,15 +22,13 @@ class AccountChart {
   RecordTable table(DataStore& store) const {
     return expense_ ? store.expense_accounts() : store.income_accounts();
   }
-  const DataStore::AccountFields& fields(DataStore& store) const {
-    return expense_ ? store.acc_f : store.acci_f;
-  }
-  AccountRecord& buffer(DataStore& store) const {
-    return expense_ ? store.ExpenseAccount : store.IncomeAccount;
+  const DataStore::AccountFields& fields(const DataStore& store) const {
+    return expense_ ? store.acc_f() : store.acci_f();
   }
   bool Open(DataStore& store) const;
-  void Load(DataStore& store) const;
-  Status Store(DataStore& store) const;
+  // The current account record; the account into the current record.
+  AccountRecord Load(const DataStore& store) const;
+  [[nodiscard]] Status Store(DataStore& store, const AccountRecord& account) const;
 
   // Opens the records that carry this chart's accounts (EXP5 or INC5);
   // returns the table and the field number of its account field.

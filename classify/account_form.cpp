@@ -31,11 +31,11 @@ void AccountForm::ShowNumber(int number) {
 
 void AccountForm::FormShow() {
   const AccountChart chart(account_kind_);
-  AccountRecord& r = chart.buffer(store_);
+  AccountRecord& r = record_;
   const bool existing = selection_ != 0;
   if (existing) {
     store_.ExitOnFailure(chart.table(store_).Go(static_cast<uint32_t>(selection_)).status);
-    chart.Load(store_);
+    r = chart.Load(store_);
   } else {
     r = {NextAccountNumber(store_, chart), QString(), true};
   }
@@ -60,7 +60,7 @@ bool AccountForm::NumberLeft(int number) {
 
 void AccountForm::Save() {
   const AccountChart chart(account_kind_);
-  AccountRecord& r = chart.buffer(store_);
+  AccountRecord& r = record_;
   const QString typed = number_edit()->text().trimmed();
   const int p = TextToInteger(typed);
   if (p < 1) {
@@ -77,7 +77,7 @@ void AccountForm::Save() {
       return;
     }
     r.AccNo = p;
-    const uint32_t recno = AddAccount(store_, chart);
+    const uint32_t recno = AddAccount(store_, chart, r);
     if (recno == 0) {
       ui().Warn("Unable to Add Record at this time . . . ");
       return;
@@ -93,7 +93,7 @@ void AccountForm::Save() {
     selection_ = static_cast<int>(recno);
   } else if (p == loaded_no_) {
     r.AccNo = p;
-    StoreAccountAt(store_, chart, static_cast<uint32_t>(selection_));
+    StoreAccountAt(store_, chart, static_cast<uint32_t>(selection_), r);
   } else {
     const QString old = QString::number(loaded_no_);
     const uint32_t target = FindAccount(store_, chart, p);
@@ -103,7 +103,7 @@ void AccountForm::Save() {
         return;
       }
       r.AccNo = p;
-      RenumberAccount(store_, chart, static_cast<uint32_t>(selection_), loaded_no_);
+      RenumberAccount(store_, chart, static_cast<uint32_t>(selection_), loaded_no_, r);
     } else {
       if (!ui().AskOkCancel("ACCOUNT NUMBER " + typed + " ALREADY EXISTS.\r\n\r\nIf you continue," +
                             chart.MergePiece() + old + " will be merged into account " + typed +
@@ -111,7 +111,7 @@ void AccountForm::Save() {
         return;
       }
       r.AccNo = p;
-      MergeAccount(store_, chart, static_cast<uint32_t>(selection_), loaded_no_, target);
+      MergeAccount(store_, chart, static_cast<uint32_t>(selection_), loaded_no_, target, r);
     }
   }
   accept();

@@ -36,7 +36,8 @@ class AccountForm : public DefinitionForm {
   int& selection_;
   const AccountKind& account_kind_;
   QCheckBox* check_;
-  int loaded_no_ = 0;  // AccNo as loaded on show
+  AccountRecord record_;  // the account shown, as Save writes it
+  int loaded_no_ = 0;     // AccNo as loaded on show
 };
 
 }  // namespace kpr

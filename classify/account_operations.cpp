@@ -65,43 +65,42 @@ void ReassignAccount(DataStore& store, const AccountChart& chart, int old_no, in
 void DeleteAccountCascade(DataStore& store, const AccountChart& chart, int acc_no, uint32_t recno) {
   ChangeRecords(store, chart, [&](RecordTable& t, int field) {
     if (t.Long(field) != acc_no || t.Deleted()) return Status::OK();
-    store.PackPending = true;
     return t.Delete();
   });
   GoAccount(store, chart, recno);
-  store.PackPending = true;
   store.ExitOnFailure(chart.table(store).Delete());
   store.ExitOnFailure(chart.table(store).Flush());
 }
 
-uint32_t AddAccount(DataStore& store, const AccountChart& chart) {
+uint32_t AddAccount(DataStore& store, const AccountChart& chart, const AccountRecord& account) {
   RecordTable t = chart.table(store);
   if (!t.AppendBlank().ok()) return 0;
-  store.ExitOnFailure(chart.Store(store));
+  store.ExitOnFailure(chart.Store(store, account));
   store.ExitOnFailure(t.Flush());
   return t.RecNo();
 }
 
-void StoreAccountAt(DataStore& store, const AccountChart& chart, uint32_t recno) {
+void StoreAccountAt(DataStore& store, const AccountChart& chart, uint32_t recno,
+                    const AccountRecord& account) {
   GoAccount(store, chart, recno);
-  store.ExitOnFailure(chart.Store(store));
+  store.ExitOnFailure(chart.Store(store, account));
   store.ExitOnFailure(chart.table(store).Flush());
 }
 
-void RenumberAccount(DataStore& store, const AccountChart& chart, uint32_t recno, int old_no) {
-  ReassignAccount(store, chart, old_no, chart.buffer(store).AccNo);
-  StoreAccountAt(store, chart, recno);
+void RenumberAccount(DataStore& store, const AccountChart& chart, uint32_t recno, int old_no,
+                     const AccountRecord& account) {
+  ReassignAccount(store, chart, old_no, account.AccNo);
+  StoreAccountAt(store, chart, recno, account);
 }
 
 void MergeAccount(DataStore& store, const AccountChart& chart, uint32_t recno, int old_no,
-                  uint32_t target_recno) {
-  ReassignAccount(store, chart, old_no, chart.buffer(store).AccNo);
+                  uint32_t target_recno, const AccountRecord& account) {
+  ReassignAccount(store, chart, old_no, account.AccNo);
   if (target_recno != recno) {
     GoAccount(store, chart, target_recno);
-    store.PackPending = true;
     store.ExitOnFailure(chart.table(store).Delete());
   }
-  StoreAccountAt(store, chart, recno);
+  StoreAccountAt(store, chart, recno, account);
 }
 
 }  // namespace kpr

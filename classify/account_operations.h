@@ -32,24 +32,26 @@ int NextAccountNumber(DataStore& store, const AccountChart& chart);
 void ReassignAccount(DataStore& store, const AccountChart& chart, int old_no, int new_no);
 
 // Marks deleted every EXP5 or INC5 record of account acc_no (archived ones
-// too), then account record `recno`; sets PackPending.
+// too), then account record `recno`; its table is packed at exit.
 void DeleteAccountCascade(DataStore& store, const AccountChart& chart, int acc_no, uint32_t recno);
 
-// Appends the chart's record buffer as a new account. Its record number, or
-// 0 when the engine refused the append (nothing written).
-uint32_t AddAccount(DataStore& store, const AccountChart& chart);
+// Appends `account` as a new account. Its record number, or 0 when the
+// engine refused the append (nothing written).
+uint32_t AddAccount(DataStore& store, const AccountChart& chart, const AccountRecord& account);
 
-// Writes the chart's record buffer into account record `recno`.
-void StoreAccountAt(DataStore& store, const AccountChart& chart, uint32_t recno);
+// Writes `account` into account record `recno`.
+void StoreAccountAt(DataStore& store, const AccountChart& chart, uint32_t recno,
+                    const AccountRecord& account);
 
-// Renumber: the records of old_no move to the buffer's free AccNo, then
-// account record `recno` takes the buffer.
-void RenumberAccount(DataStore& store, const AccountChart& chart, uint32_t recno, int old_no);
+// Renumber: the records of old_no move to the account's free AccNo, then
+// account record `recno` takes `account`.
+void RenumberAccount(DataStore& store, const AccountChart& chart, uint32_t recno, int old_no,
+                     const AccountRecord& account);
 
-// Merge: the records of old_no move to the buffer's AccNo, `target_recno`
-// (the account that carried it) is marked deleted, and `recno` takes the
-// buffer; sets PackPending.
+// Merge: the records of old_no move to the account's AccNo, `target_recno`
+// (the account that carried it) is marked deleted, and `recno` takes
+// `account`; its table is packed at exit.
 void MergeAccount(DataStore& store, const AccountChart& chart, uint32_t recno, int old_no,
-                  uint32_t target_recno);
+                  uint32_t target_recno, const AccountRecord& account);
 
 }  // namespace kpr

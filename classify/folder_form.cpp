@@ -20,17 +20,18 @@ FolderForm::FolderForm(DataStore& store, int& selection, QWidget* parent)
 
 void FolderForm::FormShow() {
   const bool existing = selection_ != 0;
+  FolderRecord folder;
   if (existing) {
     store_.ExitOnFailure(store_.folders().Go(static_cast<uint32_t>(selection_)).status);
-    store_.LoadFolder();
+    folder = store_.LoadFolder();
   } else {
-    store_.Folder = {store_.NextFolderNumber(), QString()};
+    folder = {store_.NextFolderNumber(), QString()};
   }
-  loaded_no_ = store_.Folder.FolNo;
+  loaded_no_ = folder.FolNo;
   delete_button()->setVisible(existing);
   AllowChanges(!store_.read_only());
-  number_edit()->setText(QString::number(store_.Folder.FolNo));
-  description_edit()->setText(store_.Folder.FolName.trimmed());
+  number_edit()->setText(QString::number(folder.FolNo));
+  description_edit()->setText(folder.FolName.trimmed());
   // A new folder always gets the number shown.
   number_edit()->setEnabled(existing);
   (existing ? number_edit() : description_edit())->setFocus();
@@ -56,8 +57,7 @@ void FolderForm::Save() {
       return;
     }
     if (ui().AskYesNo("Add another folder?")) {
-      store_.Folder = {store_.NextFolderNumber(), QString()};
-      number_edit()->setText(QString::number(store_.Folder.FolNo));
+      number_edit()->setText(QString::number(store_.NextFolderNumber()));
       description_edit()->clear();
       description_edit()->setFocus();
       return;

@@ -12,8 +12,8 @@ void ChangeIncomeAndExpenses(DataStore& store,
   store.OpenExpenses();
   RecordTable incomes = store.incomes();
   RecordTable expenses = store.expenses();
-  const int inc_fol = store.inc_f.FolNo;
-  const int exp_fol = store.exp_f.FolNo;
+  const int inc_fol = store.inc_f().FolNo;
+  const int exp_fol = store.exp_f().FolNo;
   store.ExitOnFailure(incomes.ChangeEach([&] { return change(incomes, inc_fol); }));
   store.ExitOnFailure(expenses.ChangeEach([&] { return change(expenses, exp_fol); }));
   store.ExitOnFailure(incomes.Close());
@@ -31,7 +31,7 @@ uint32_t FindFolder(DataStore& store, int number) {
   t.UseOrder(Order::kByNumber);
   const Moved found = t.SeekNumber(number);
   store.ExitOnFailure(found.status);
-  if (found.OnRecord() && t.Long(store.fol_f.FolNo) == number && !t.Deleted()) {
+  if (found.OnRecord() && t.Long(store.fol_f().FolNo) == number && !t.Deleted()) {
     return t.RecNo();
   }
   return 0;
@@ -46,11 +46,9 @@ void ReassignFolder(DataStore& store, int old_no, int new_no) {
 void DeleteFolderCascade(DataStore& store, int fol_no, uint32_t recno) {
   ChangeIncomeAndExpenses(store, [&](RecordTable& t, int field) {
     if (t.Long(field) != fol_no || t.Deleted()) return Status::OK();
-    store.PackPending = true;
     return t.Delete();
   });
   GoFolder(store, recno);
-  store.PackPending = true;
   store.ExitOnFailure(store.folders().Delete());
   store.ExitOnFailure(store.folders().Flush());
 }
@@ -59,16 +57,14 @@ uint32_t AddFolder(DataStore& store, const QString& name) {
   const int number = store.NextFolderNumber();
   if (number > kMaxClassNumber) return 0;
   if (!store.folders().AppendBlank().ok()) return 0;
-  store.Folder = {number, name};
-  store.ExitOnFailure(store.StoreFolder());
+  store.ExitOnFailure(store.StoreFolder({number, name}));
   store.ExitOnFailure(store.folders().Flush());
   return store.folders().RecNo();
 }
 
 void StoreFolderAt(DataStore& store, uint32_t recno, int number, const QString& name) {
   GoFolder(store, recno);
-  store.Folder = {number, name};
-  store.ExitOnFailure(store.StoreFolder());
+  store.ExitOnFailure(store.StoreFolder({number, name}));
   store.ExitOnFailure(store.folders().Flush());
 }
 
@@ -84,7 +80,6 @@ void MergeFolder(DataStore& store, uint32_t recno, int old_no, uint32_t target_r
   // live folders with one number.
   if (target_recno != recno) {
     GoFolder(store, target_recno);
-    store.PackPending = true;
     store.ExitOnFailure(store.folders().Delete());
   }
   StoreFolderAt(store, recno, new_no, name);

@@ -27,7 +27,7 @@ uint32_t FindFolder(DataStore& store, int number);
 void ReassignFolder(DataStore& store, int old_no, int new_no);
 
 // Marks deleted every INC5 and EXP5 record of folder fol_no (archived ones
-// too), then the folder record `recno`; sets PackPending.
+// too), then the folder record `recno`; its table is packed at exit.
 void DeleteFolderCascade(DataStore& store, int fol_no, uint32_t recno);
 
 // Appends a folder numbered NextFolderNumber named `name`. Its record
@@ -35,8 +35,7 @@ void DeleteFolderCascade(DataStore& store, int fol_no, uint32_t recno);
 // is free (nothing written then).
 uint32_t AddFolder(DataStore& store, const QString& name);
 
-// Writes number and name into folder record `recno` (the folder buffer
-// takes them).
+// Writes number and name into folder record `recno`.
 void StoreFolderAt(DataStore& store, uint32_t recno, int number, const QString& name);
 
 // Renumber: the records of old_no move to the free number new_no, then
@@ -45,7 +44,7 @@ void RenumberFolder(DataStore& store, uint32_t recno, int old_no, int new_no, co
 
 // Merge: the records of old_no move to new_no, folder record `recno` takes
 // new_no and `name`, and `target_recno` (the folder that carried new_no) is
-// marked deleted; sets PackPending.
+// marked deleted; its table is packed at exit.
 void MergeFolder(DataStore& store, uint32_t recno, int old_no, uint32_t target_recno, int new_no,
                  const QString& name);
 

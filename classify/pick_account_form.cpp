@@ -23,10 +23,9 @@ void PickAccountForm::FormShow() {
   model()->SetHeading(2, chart.FlagHeading());
   std::vector<QStringList> rows;
   RecordTable t = chart.table(store_);
-  const AccountRecord& r = chart.buffer(store_);
   t.UseOrder(Order::kByNumber);
   store_.ExitOnFailure(t.ForEachLive([&] {
-    chart.Load(store_);
+    const AccountRecord r = chart.Load(store_);
     rows.push_back({QString::number(r.AccNo), r.AcDesc, r.AcDed ? "Yes" : "No",
                     QString::number(t.RecNo())});
     return true;

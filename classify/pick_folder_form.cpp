@@ -15,8 +15,8 @@ void PickFolderForm::FormShow() {
   RecordTable t = store_.folders();
   t.UseOrder(Order::kByNumber);
   store_.ExitOnFailure(t.ForEachLive([&] {
-    store_.LoadFolder();
-    rows.push_back({QString::number(store_.Folder.FolNo), store_.Folder.FolName,
+    const FolderRecord f = store_.LoadFolder();
+    rows.push_back({QString::number(f.FolNo), f.FolName,
                     QString::number(t.RecNo())});
     return true;
   }));

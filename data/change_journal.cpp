@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "data/data_store.h"
+#include "data/store_access.h"
 #include "data/journal_file.h"
 #include "data/journal_rollback.h"
 #include "engine/engine.h"
@@ -69,7 +70,7 @@ ChangeJournal::ChangeJournal(DataStore& store, QString name)
 
 ChangeJournal::~ChangeJournal() {
   if (impl_->stage != Impl::Stage::kSealed) return;
-  impl_->store.journal_marks.writing = false;
+  StoreAccess::journal_marks(impl_->store).writing = false;
   // On the program's fatal end the next start rolls the change back.
   if (std::uncaught_exceptions() > 0) return;
   Contents c = impl_->contents;
@@ -123,6 +124,7 @@ Status ChangeJournal::Write(RecordTable& table, const std::vector<uint32_t>& rec
   }
   KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
   for (size_t i = 0; i < recnos.size(); ++i) {
+    if (images[i * len] == '*') StoreAccess::MarkDeleted(m.store, t->name());
     const uint32_t k = jt->slot[recnos[i]];
     jt->written[k] = Hash(images.data() + i * len, len);
     jt->known[k] = true;
@@ -159,7 +161,7 @@ long ChangeJournal::remembered() const {
 Status ChangeJournal::Seal() {
   Impl& m = *impl_;
   if (m.stage != Impl::Stage::kRemembering) return Status::InvalidArgument("change journal sealed twice");
-  FileSystem* fs = m.store.engine().fs();
+  FileSystem* fs = m.store.fs();
   const std::string path = JournalPath(m.store);
   {
     // A change that did not finish must be rolled back before another.
@@ -220,7 +222,7 @@ Status ChangeJournal::Seal() {
   m.file = std::move(file);
   m.trailer_offset = kHeaderSize + body.length();
   m.stage = Impl::Stage::kSealed;
-  m.store.journal_marks.writing = true;
+  StoreAccess::journal_marks(m.store).writing = true;
   return fs->SyncDir(m.store.directory());
 }
 
@@ -230,7 +232,7 @@ Status ChangeJournal::Finish() {
   Contents& c = m.contents;
   c.appended = 0;
   for (auto& jt : c.tables) {
-    Table* t = m.store.OpenedTable(jt.name);
+    Table* t = StoreAccess::OpenedTable(m.store, jt.name);
     if (t == nullptr) return Status::InvalidArgument(jt.name + ": closed before the change finished");
     KPR_RETURN_IF_ERROR(t->Flush());
     KPR_RETURN_IF_ERROR(t->dbf()->Sync());
@@ -275,7 +277,7 @@ Status ChangeJournal::Finish() {
   KPR_RETURN_IF_ERROR(m.file->Sync());
   m.file.reset();
   m.stage = Impl::Stage::kFinished;
-  m.store.journal_marks.writing = false;
+  StoreAccess::journal_marks(m.store).writing = false;
   MoveGeneration();
   return Status::OK();
 }
@@ -298,13 +300,13 @@ Status ChangeJournal::RollBack() {
                                    {"INC5", &DataStore::OpenIncomes}};
   std::vector<const Reopen*> reopen;
   for (const Reopen& r : kReopen) {
-    if (store.OpenedTable(r.name) != nullptr) reopen.push_back(&r);
+    if (StoreAccess::OpenedTable(store, r.name) != nullptr) reopen.push_back(&r);
   }
   m.file.reset();
   (void)store.CloseEvery();  // the records are put back whatever it wrote
   Status s = PutBackAndRetire(store, m.contents);
   m.stage = Impl::Stage::kRolledBack;
-  store.journal_marks.writing = false;
+  StoreAccess::journal_marks(store).writing = false;
   if (!s.ok()) {
     // The tables stay between; the journal stays for the next start.
     store.ExitOnFailure(Status::IOError("The change could not be rolled back (" + s.message() +

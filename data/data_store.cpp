@@ -1,8 +1,10 @@
 #include "data/data_store.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "data/change_journal.h"
+#include "data/store_access.h"
 #include "engine/name_match.h"
 
 namespace kpr {
@@ -20,6 +22,13 @@ TagDef Def(const char* name, const char* expression) {
 }
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
+
+// Table names as the pack marks hold them: the engine's names are matched
+// without case.
+std::string TableKey(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
 
 // The engine settings one piece of work changes, put back however the work
 // ends (the exit test may throw through it).
@@ -134,7 +143,7 @@ Tag* DataStore::FindTag(Table* table, const char* tag, const QString& index_file
 bool DataStore::OpenIncomes() {
   const QString file = "INC5.DBF";
   inc5 = OpenTable("INC5", file);
-  inc_f = {Bind(inc5, "IncAcc", file), Bind(inc5, "IncImp", file),  Bind(inc5, "IncDate", file),
+  inc_f_ = {Bind(inc5, "IncAcc", file), Bind(inc5, "IncImp", file),  Bind(inc5, "IncDate", file),
            Bind(inc5, "IncDesc", file), Bind(inc5, "IncAmt", file), Bind(inc5, "FolNo", file),
            Bind(inc5, "Archive", file)};
   tag_inc_date = FindTag(inc5, "IncDate", "IncDate.Ntx");
@@ -146,7 +155,7 @@ bool DataStore::OpenIncomes() {
 bool DataStore::OpenExpenses() {
   const QString file = "EXP5.DBF";
   exp5 = OpenTable("EXP5", file);
-  exp_f = {Bind(exp5, "ExpDate", file), Bind(exp5, "CheckNo", file), Bind(exp5, "AccNo", file),
+  exp_f_ = {Bind(exp5, "ExpDate", file), Bind(exp5, "CheckNo", file), Bind(exp5, "AccNo", file),
            Bind(exp5, "FolNo", file),   Bind(exp5, "PayTo", file),   Bind(exp5, "Amount", file),
            Bind(exp5, "EMemo", file),   Bind(exp5, "Archive", file)};
   tag_exp_date = FindTag(exp5, "eDate", "eDate.Ntx");
@@ -158,7 +167,7 @@ bool DataStore::OpenExpenses() {
 bool DataStore::OpenExpenseAccounts() {
   const QString file = "ACC.DBF";
   acc = OpenTable("ACC", file);
-  acc_f = {Bind(acc, "AccNo", file), Bind(acc, "AcDesc", file), Bind(acc, "AcDed", file)};
+  acc_f_ = {Bind(acc, "AccNo", file), Bind(acc, "AcDesc", file), Bind(acc, "AcDed", file)};
   tag_acc = FindTag(acc, "AccTag", "AccTag.Ntx");
   First(acc, tag_acc, "AccTag.Ntx");
   return true;
@@ -167,7 +176,7 @@ bool DataStore::OpenExpenseAccounts() {
 bool DataStore::OpenIncomeAccounts() {
   const QString file = "ACCI.DBF";
   acci = OpenTable("ACCI", file);
-  acci_f = {Bind(acci, "AccNo", file), Bind(acci, "AcDesc", file), Bind(acci, "AcDed", file)};
+  acci_f_ = {Bind(acci, "AccNo", file), Bind(acci, "AcDesc", file), Bind(acci, "AcDed", file)};
   tag_acci = FindTag(acci, "AcciTag", "AcciTag.Ntx");
   First(acci, tag_acci, "AcciTag.Ntx");
   return true;
@@ -176,7 +185,7 @@ bool DataStore::OpenIncomeAccounts() {
 bool DataStore::OpenFolders() {
   const QString file = "FOLDER.DBF";
   folder = OpenTable("FOLDER", file);
-  fol_f = {Bind(folder, "FolNo", file), Bind(folder, "FolName", file)};
+  fol_f_ = {Bind(folder, "FolNo", file), Bind(folder, "FolName", file)};
   tag_folder = FindTag(folder, "FolTag", "FolTag.Ntx");
   First(folder, tag_folder, "FolTag.Ntx");
   return true;
@@ -192,7 +201,7 @@ bool DataStore::OpenSettings() {
   }
   if (!s.ok()) OpenFailure(file, s);
   if (!kpr1->dbf()->damage().empty()) OpenFailure(file, Status::Corruption(kpr1->dbf()->damage()));
-  set_f = {Bind(kpr1, "UName", file), Bind(kpr1, "FyMonth", file), Bind(kpr1, "FyDay", file),
+  set_f_ = {Bind(kpr1, "UName", file), Bind(kpr1, "FyMonth", file), Bind(kpr1, "FyDay", file),
            Bind(kpr1, "FontName", file), Bind(kpr1, "FontSize", file)};
   First(kpr1, nullptr, file);
   return true;
@@ -204,11 +213,15 @@ void DataStore::ForgetHandles() {
   tag_acc = tag_acci = tag_folder = nullptr;
 }
 
-Table* DataStore::OpenedTable(const std::string& name) {
-  for (const auto& t : engine_.tables()) {
+Table* StoreAccess::OpenedTable(DataStore& store, const std::string& name) {
+  for (const auto& t : store.engine_.tables()) {
     if (EqualNoCase(t->name(), name)) return t.get();
   }
   return nullptr;
+}
+
+void StoreAccess::MarkDeleted(DataStore& store, const std::string& table) {
+  store.pack_pending_.insert(TableKey(table));
 }
 
 Status DataStore::CloseTable(Table* table) {
@@ -239,6 +252,9 @@ Status DataStore::PackTable(const char* name) {
   if (!result.ok() || t->RecCount() != before) EndUndo(*this);
   Status closed = engine_.Close(t);
   if (result.ok()) result = closed;
+  if (result.ok()) {
+    pack_pending_.erase(TableKey(name));
+  }
   return result;
 }
 
@@ -255,7 +271,7 @@ int DataStore::NextFolderNumber() {
   // Numbers below the candidate (a folder 0, or one number twice) are
   // passed over, so the result is never a number in use.
   ExitOnFailure(folders().ForEach([&] {
-    const int64_t n = folder->Long(fol_f.FolNo);
+    const int64_t n = folder->Long(fol_f_.FolNo);
     if (n > candidate) return false;
     if (n == candidate) ++candidate;
     return true;

@@ -1,8 +1,8 @@
 // The data store: the program's only road to its six tables in the data
 // directory. Open routines open a table, bind its fields and select its tag;
-// load and store routines move the current record to and from its record
-// buffer. No table stays open between two user actions: the operation that
-// opened tables closes them all (CloseAll).
+// load routines return the current record as a value, store routines write
+// a value into it. No table stays open between two user actions: the
+// operation that opened tables closes them all (CloseAll).
 //
 // A table or tag that cannot be opened ends the program through
 // OpenFailure, so the open routines return true whenever they return.
@@ -15,10 +15,11 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "data/record_buffers.h"
+#include "data/records.h"
 #include "data/record_table.h"
 #include "data/ui_services.h"
 #include "engine/engine.h"
@@ -38,7 +39,6 @@ class DataStore {
   // directory: the data directory (the program's current directory).
   DataStore(std::string directory, UiServices* ui, FileSystem* fs = FileSystem::Default());
 
-  Engine& engine() { return engine_; }
   UiServices& ui() { return *ui_; }
   const std::string& directory() const { return engine_.directory(); }
   // The file system the tables are reached through (a faulty one in tests).
@@ -101,6 +101,9 @@ class DataStore {
   // which puts every journaled record back whatever the close wrote.
   [[nodiscard]] Status CloseEvery();
 
+  // Whether any table is open (none is between two user actions).
+  bool AnyTableOpen() const { return !engine_.tables().empty(); }
+
   // The open tables, as features use them. REQUIRES: opened by the open
   // routine of that table, and not yet closed.
   RecordTable incomes() { return RecordTable(this, inc5, {tag_inc_date, tag_inc_acc, nullptr}); }
@@ -109,9 +112,6 @@ class DataStore {
   RecordTable income_accounts() { return RecordTable(this, acci, {nullptr, nullptr, tag_acci}); }
   RecordTable folders() { return RecordTable(this, folder, {nullptr, nullptr, tag_folder}); }
   RecordTable settings() { return RecordTable(this, kpr1, {}); }
-  // The engine's own view of an open table, for the checks of tests and
-  // tools that look beneath the data store. nullptr when it is not open.
-  Table* OpenedTable(const std::string& name);
   // Closes one open table, writing what is pending.
   [[nodiscard]] Status CloseTable(Table* table);
 
@@ -127,35 +127,44 @@ class DataStore {
   // of a read-only store are returned, and leave the table as it was.
   Status PackTable(const char* name);
 
-  // Current record into the record buffer.
-  void LoadIncome();
-  void LoadExpense();
-  void LoadExpenseAccount();
-  void LoadIncomeAccount();
-  void LoadFolder();
-  void LoadSettings();
+  // The current record of the table. REQUIRES: the table open and on a
+  // record.
+  IncomeRecord LoadIncome() const;
+  ExpenseRecord LoadExpense() const;
+  AccountRecord LoadExpenseAccount() const;
+  AccountRecord LoadIncomeAccount() const;
+  FolderRecord LoadFolder() const;
+  SettingsRecord LoadSettings() const;
 
-  // Record buffer into the current record. A value the record cannot hold
-  // (a number too wide for its field) changes nothing in the record and is
-  // returned.
-  Status StoreIncome();
+  // The record's values into the current record, all or none: a value the
+  // record cannot hold (a number too wide for its field) changes nothing
+  // and is returned. A store into INC5 or EXP5 ends the undo of the last
+  // bulk change.
+  [[nodiscard]] Status StoreIncome(const IncomeRecord& income);
   // New INC5 records, one per line, composed into their bytes one after
-  // another in *images (for ChangeJournal::Append): each is the income
-  // record buffer with the line's date (yyyymmdd text), description
-  // (UTF-8) and amount in place of IncDate, IncDesc and IncAmt; the same
-  // checks as StoreIncome. The fields every line shares are set once.
-  // REQUIRES: INC5 open.
+  // another in *images (for ChangeJournal::Append): each is `shared` with
+  // the line's date (yyyymmdd text), description (UTF-8) and amount in
+  // place of IncDate, IncDesc and IncAmt; the same checks as StoreIncome.
+  // The fields every line shares are set once. REQUIRES: INC5 open.
   struct IncomeLine {
     std::string ymd;
     std::string description;
     Money amount;
   };
-  Status IncomeImages(const std::vector<IncomeLine>& lines, std::string* images);
-  Status StoreExpense();
-  Status StoreExpenseAccount();
-  Status StoreIncomeAccount();
-  Status StoreFolder();
-  Status StoreSettings();
+  [[nodiscard]] Status IncomeImages(const IncomeRecord& shared,
+                                    const std::vector<IncomeLine>& lines, std::string* images);
+  [[nodiscard]] Status StoreExpense(const ExpenseRecord& expense);
+  [[nodiscard]] Status StoreExpenseAccount(const AccountRecord& account);
+  [[nodiscard]] Status StoreIncomeAccount(const AccountRecord& account);
+  [[nodiscard]] Status StoreFolder(const FolderRecord& folder);
+  // Also makes them the settings in force.
+  [[nodiscard]] Status StoreSettings(const SettingsRecord& settings);
+
+  // The settings in force (fiscal year start, report font, user name): as
+  // KPR1 held them when the books were opened (UseSettings), or as last
+  // stored. The reports and bulk changes read the fiscal year from them.
+  const SettingsRecord& Settings() const { return settings_; }
+  void UseSettings(const SettingsRecord& settings) { settings_ = settings; }
 
   // Lowest folder number from 1 that no live folder uses. REQUIRES: FOLDER
   // open; it stays positioned where the scan stopped.
@@ -174,8 +183,25 @@ class DataStore {
   // The index definitions of the five indexed tables, in rebuild order.
   static const std::vector<TableIndexes>& Indexes();
 
-  // Program-wide state.
-  bool PackPending = false;  // records were marked deleted: pack at exit
+  // Records were marked deleted since the last pack: the program packs at
+  // exit. Set by whatever marks a record deleted (RecordTable::Delete, a
+  // journaled change or its undo that removes records), cleared by the pack
+  // of each such table.
+  bool PackPending() const { return !pack_pending_.empty(); }
+
+  // Field numbers of the open tables, for the features that read a field
+  // of a scanned record or set one in a bulk change. Valid from the table's
+  // open routine to CloseAll.
+  struct IncomeFields { int IncAcc, IncImp, IncDate, IncDesc, IncAmt, FolNo, Archive; };
+  struct ExpenseFields { int ExpDate, CheckNo, AccNo, FolNo, PayTo, Amount, EMemo, Archive; };
+  struct AccountFields { int AccNo, AcDesc, AcDed; };
+  struct FolderFields { int FolNo, FolName; };
+  struct SettingsFields { int UName, FyMonth, FyDay, FontName, FontSize; };
+  const IncomeFields& inc_f() const { return inc_f_; }
+  const ExpenseFields& exp_f() const { return exp_f_; }
+  const AccountFields& acc_f() const { return acc_f_; }
+  const AccountFields& acci_f() const { return acci_f_; }
+  const FolderFields& fol_f() const { return fol_f_; }
 
   // The change journal's marks (change_journal.cpp): a journaled change is
   // writing (its own stores do not end the undo); the journal generation at
@@ -183,26 +209,22 @@ class DataStore {
   struct JournalMarks {
     bool writing = false;
     uint64_t no_undo_at = 0;
-  } journal_marks;
-
-  IncomeRecord Income;
-  ExpenseRecord Expense;
-  AccountRecord ExpenseAccount;
-  AccountRecord IncomeAccount;
-  FolderRecord Folder;
-  SettingsRecord Settings;
-
-
-  // Field handles (field numbers of the open tables).
-  struct IncomeFields { int IncAcc, IncImp, IncDate, IncDesc, IncAmt, FolNo, Archive; } inc_f{};
-  struct ExpenseFields {
-    int ExpDate, CheckNo, AccNo, FolNo, PayTo, Amount, EMemo, Archive;
-  } exp_f{};
-  struct AccountFields { int AccNo, AcDesc, AcDed; } acc_f{}, acci_f{};
-  struct FolderFields { int FolNo, FolName; } fol_f{};
-  struct SettingsFields { int UName, FyMonth, FyDay, FontName, FontSize; } set_f{};
+  };
 
  private:
+  // The data layer's own parts that work beneath the store (the journal,
+  // its rollback, record tables) and the tests that check beneath it.
+  friend class StoreAccess;
+
+  IncomeFields inc_f_{};
+  ExpenseFields exp_f_{};
+  AccountFields acc_f_{}, acci_f_{};
+  FolderFields fol_f_{};
+  SettingsFields set_f_{};
+  SettingsRecord settings_;
+  std::set<std::string> pack_pending_;  // tables with records marked deleted
+  JournalMarks journal_marks_;
+
   // Table and tag handles, valid from their open routine to CloseAll.
   Table* inc5 = nullptr;
   Table* exp5 = nullptr;
@@ -227,7 +249,7 @@ class DataStore {
   void First(Table* table, Tag* tag, const QString& index_file);
   bool GroupListsEveryTag(const TableIndexes& ix);
   Status Finish(Table* table, const std::string& before, Status s);
-  Status AssignIncome(const std::string& ymd);
+  Status AssignIncome(const IncomeRecord& income, const std::string& ymd);
 
   // How the tables are opened: for reading only in read-only use.
   OpenOptions TableOptions() const;

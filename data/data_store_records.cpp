@@ -1,5 +1,5 @@
-// DataStore's record buffers: loaded from the current record of their
-// table, and assigned back to it (all fields or none) when stored.
+// DataStore's records: read from the current record of their table, and
+// assigned back to it (all fields or none) when stored.
 #include "data/change_journal.h"
 #include "data/data_store.h"
 #include "data/scanned_record.h"
@@ -18,52 +18,60 @@ Money AmountAt(const Table* t, int field) { return AmountFromFieldText(t->RawTex
 
 }  // namespace
 
-void DataStore::LoadIncome() {
-  Table* t = inc5;
-  Income.IncAcc = static_cast<int>(t->Long(inc_f.IncAcc));
-  Income.IncDate = YmdToDate(FromUtf8(t->Text(inc_f.IncDate)));
-  Income.IncDesc = FromUtf8(t->Text(inc_f.IncDesc));
-  Income.IncAmt = AmountAt(t, inc_f.IncAmt);
-  Income.FolNo = static_cast<int>(t->Long(inc_f.FolNo));
-  Income.IncImp = t->True(inc_f.IncImp);
-  Income.Archive = t->True(inc_f.Archive);
+IncomeRecord DataStore::LoadIncome() const {
+  const Table* t = inc5;
+  IncomeRecord r;
+  r.IncAcc = static_cast<int>(t->Long(inc_f_.IncAcc));
+  r.IncDate = YmdToDate(FromUtf8(t->Text(inc_f_.IncDate)));
+  r.IncDesc = FromUtf8(t->Text(inc_f_.IncDesc));
+  r.IncAmt = AmountAt(t, inc_f_.IncAmt);
+  r.FolNo = static_cast<int>(t->Long(inc_f_.FolNo));
+  r.IncImp = t->True(inc_f_.IncImp);
+  r.Archive = t->True(inc_f_.Archive);
+  return r;
 }
 
-void DataStore::LoadExpense() {
-  Table* t = exp5;
-  Expense.ExpDate = YmdToDate(FromUtf8(t->Text(exp_f.ExpDate)));
-  Expense.CheckNo = static_cast<int32_t>(t->Long(exp_f.CheckNo));
-  Expense.AccNo = static_cast<int>(t->Long(exp_f.AccNo));
-  Expense.FolNo = static_cast<int>(t->Long(exp_f.FolNo));
-  Expense.PayTo = FromUtf8(t->Text(exp_f.PayTo));
-  Expense.Amount = AmountAt(t, exp_f.Amount);
-  Expense.EMemo = FromUtf8(t->Text(exp_f.EMemo));
-  Expense.Archive = t->True(exp_f.Archive);
+ExpenseRecord DataStore::LoadExpense() const {
+  const Table* t = exp5;
+  ExpenseRecord r;
+  r.ExpDate = YmdToDate(FromUtf8(t->Text(exp_f_.ExpDate)));
+  r.CheckNo = static_cast<int32_t>(t->Long(exp_f_.CheckNo));
+  r.AccNo = static_cast<int>(t->Long(exp_f_.AccNo));
+  r.FolNo = static_cast<int>(t->Long(exp_f_.FolNo));
+  r.PayTo = FromUtf8(t->Text(exp_f_.PayTo));
+  r.Amount = AmountAt(t, exp_f_.Amount);
+  r.EMemo = FromUtf8(t->Text(exp_f_.EMemo));
+  r.Archive = t->True(exp_f_.Archive);
+  return r;
 }
 
-void DataStore::LoadExpenseAccount() {
-  ExpenseAccount.AccNo = static_cast<int>(acc->Long(acc_f.AccNo));
-  ExpenseAccount.AcDesc = FromUtf8(acc->Text(acc_f.AcDesc));
-  ExpenseAccount.AcDed = acc->True(acc_f.AcDed);
+static AccountRecord LoadAccount(const Table* t, const DataStore::AccountFields& f) {
+  AccountRecord r;
+  r.AccNo = static_cast<int>(t->Long(f.AccNo));
+  r.AcDesc = FromUtf8(t->Text(f.AcDesc));
+  r.AcDed = t->True(f.AcDed);
+  return r;
 }
 
-void DataStore::LoadIncomeAccount() {
-  IncomeAccount.AccNo = static_cast<int>(acci->Long(acci_f.AccNo));
-  IncomeAccount.AcDesc = FromUtf8(acci->Text(acci_f.AcDesc));
-  IncomeAccount.AcDed = acci->True(acci_f.AcDed);
+AccountRecord DataStore::LoadExpenseAccount() const { return LoadAccount(acc, acc_f_); }
+
+AccountRecord DataStore::LoadIncomeAccount() const { return LoadAccount(acci, acci_f_); }
+
+FolderRecord DataStore::LoadFolder() const {
+  FolderRecord r;
+  r.FolNo = static_cast<int>(folder->Long(fol_f_.FolNo));
+  r.FolName = FromUtf8(folder->Text(fol_f_.FolName));
+  return r;
 }
 
-void DataStore::LoadFolder() {
-  Folder.FolNo = static_cast<int>(folder->Long(fol_f.FolNo));
-  Folder.FolName = FromUtf8(folder->Text(fol_f.FolName));
-}
-
-void DataStore::LoadSettings() {
-  Settings.UName = FromUtf8(kpr1->Text(set_f.UName));
-  Settings.FyMonth = static_cast<int>(kpr1->Long(set_f.FyMonth));
-  Settings.FyDay = static_cast<int>(kpr1->Long(set_f.FyDay));
-  Settings.FontName = FromUtf8(kpr1->Text(set_f.FontName));
-  Settings.FontSize = static_cast<int>(kpr1->Long(set_f.FontSize));
+SettingsRecord DataStore::LoadSettings() const {
+  SettingsRecord r;
+  r.UName = FromUtf8(kpr1->Text(set_f_.UName));
+  r.FyMonth = static_cast<int>(kpr1->Long(set_f_.FyMonth));
+  r.FyDay = static_cast<int>(kpr1->Long(set_f_.FyDay));
+  r.FontName = FromUtf8(kpr1->Text(set_f_.FontName));
+  r.FontSize = static_cast<int>(kpr1->Long(set_f_.FontSize));
+  return r;
 }
 
 // All or nothing: a refused assignment takes back the ones before it.
@@ -72,23 +80,24 @@ Status DataStore::Finish(Table* table, const std::string& before, Status s) {
   return s;
 }
 
-Status DataStore::StoreIncome() {
+Status DataStore::StoreIncome(const IncomeRecord& income) {
   EndUndo(*this);
-  return AssignIncome(Utf8(DateToYmd(Income.IncDate)));  // may throw: nothing assigned yet
+  return AssignIncome(income, Utf8(DateToYmd(income.IncDate)));  // may throw: nothing assigned yet
 }
 
-Status DataStore::IncomeImages(const std::vector<IncomeLine>& lines, std::string* images) {
+Status DataStore::IncomeImages(const IncomeRecord& shared, const std::vector<IncomeLine>& lines,
+                               std::string* images) {
   images->clear();
   if (lines.empty()) return Status::OK();
   Table* t = inc5;
   images->reserve(lines.size() * t->dbf()->record_length());
   std::string image(t->dbf()->record_length(), ' ');
   return t->Compose(&image, [&] {
-    Status s = AssignIncome(lines.front().ymd);
+    Status s = AssignIncome(shared, lines.front().ymd);
     for (const IncomeLine& line : lines) {
-      if (s.ok()) s = t->SetText(inc_f.IncDate, line.ymd);
-      if (s.ok()) s = t->SetText(inc_f.IncDesc, line.description);
-      if (s.ok()) s = WriteAmount(t, inc_f.IncAmt, line.amount);
+      if (s.ok()) s = t->SetText(inc_f_.IncDate, line.ymd);
+      if (s.ok()) s = t->SetText(inc_f_.IncDesc, line.description);
+      if (s.ok()) s = WriteAmount(t, inc_f_.IncAmt, line.amount);
       if (!s.ok()) break;
       images->append(t->image());
     }
@@ -97,32 +106,32 @@ Status DataStore::IncomeImages(const std::vector<IncomeLine>& lines, std::string
   });
 }
 
-Status DataStore::AssignIncome(const std::string& date) {
+Status DataStore::AssignIncome(const IncomeRecord& r, const std::string& date) {
   Table* t = inc5;
   const std::string before = t->image();
-  Status s = t->SetLong(inc_f.IncAcc, Income.IncAcc);
-  if (s.ok()) s = t->SetText(inc_f.IncImp, Logical(Income.IncImp));
-  if (s.ok()) s = t->SetText(inc_f.IncDate, date);
-  if (s.ok()) s = t->SetText(inc_f.IncDesc, Utf8(Income.IncDesc));
-  if (s.ok()) s = WriteAmount(t, inc_f.IncAmt, Income.IncAmt);
-  if (s.ok()) s = t->SetLong(inc_f.FolNo, Income.FolNo);
-  if (s.ok()) s = t->SetText(inc_f.Archive, Logical(Income.Archive));
+  Status s = t->SetLong(inc_f_.IncAcc, r.IncAcc);
+  if (s.ok()) s = t->SetText(inc_f_.IncImp, Logical(r.IncImp));
+  if (s.ok()) s = t->SetText(inc_f_.IncDate, date);
+  if (s.ok()) s = t->SetText(inc_f_.IncDesc, Utf8(r.IncDesc));
+  if (s.ok()) s = WriteAmount(t, inc_f_.IncAmt, r.IncAmt);
+  if (s.ok()) s = t->SetLong(inc_f_.FolNo, r.FolNo);
+  if (s.ok()) s = t->SetText(inc_f_.Archive, Logical(r.Archive));
   return Finish(t, before, s);
 }
 
-Status DataStore::StoreExpense() {
+Status DataStore::StoreExpense(const ExpenseRecord& r) {
   EndUndo(*this);
-  const std::string date = Utf8(DateToYmd(Expense.ExpDate));
+  const std::string date = Utf8(DateToYmd(r.ExpDate));
   Table* t = exp5;
   const std::string before = t->image();
-  Status s = t->SetText(exp_f.ExpDate, date);
-  if (s.ok()) s = t->SetLong(exp_f.CheckNo, Expense.CheckNo);
-  if (s.ok()) s = t->SetLong(exp_f.AccNo, Expense.AccNo);
-  if (s.ok()) s = t->SetLong(exp_f.FolNo, Expense.FolNo);
-  if (s.ok()) s = t->SetText(exp_f.PayTo, Utf8(Expense.PayTo));
-  if (s.ok()) s = WriteAmount(t, exp_f.Amount, Expense.Amount);
-  if (s.ok()) s = t->SetText(exp_f.EMemo, Utf8(Expense.EMemo));
-  if (s.ok()) s = t->SetText(exp_f.Archive, Logical(Expense.Archive));
+  Status s = t->SetText(exp_f_.ExpDate, date);
+  if (s.ok()) s = t->SetLong(exp_f_.CheckNo, r.CheckNo);
+  if (s.ok()) s = t->SetLong(exp_f_.AccNo, r.AccNo);
+  if (s.ok()) s = t->SetLong(exp_f_.FolNo, r.FolNo);
+  if (s.ok()) s = t->SetText(exp_f_.PayTo, Utf8(r.PayTo));
+  if (s.ok()) s = WriteAmount(t, exp_f_.Amount, r.Amount);
+  if (s.ok()) s = t->SetText(exp_f_.EMemo, Utf8(r.EMemo));
+  if (s.ok()) s = t->SetText(exp_f_.Archive, Logical(r.Archive));
   return Finish(t, before, s);
 }
 
@@ -133,32 +142,34 @@ static Status StoreAccount(Table* t, const DataStore::AccountFields& f, const Ac
   return s;
 }
 
-Status DataStore::StoreExpenseAccount() {
+Status DataStore::StoreExpenseAccount(const AccountRecord& account) {
   const std::string before = acc->image();
-  return Finish(acc, before, StoreAccount(acc, acc_f, ExpenseAccount));
+  return Finish(acc, before, StoreAccount(acc, acc_f_, account));
 }
 
-Status DataStore::StoreIncomeAccount() {
+Status DataStore::StoreIncomeAccount(const AccountRecord& account) {
   const std::string before = acci->image();
-  return Finish(acci, before, StoreAccount(acci, acci_f, IncomeAccount));
+  return Finish(acci, before, StoreAccount(acci, acci_f_, account));
 }
 
-Status DataStore::StoreFolder() {
+Status DataStore::StoreFolder(const FolderRecord& r) {
   const std::string before = folder->image();
-  Status s = folder->SetLong(fol_f.FolNo, Folder.FolNo);
-  if (s.ok()) s = folder->SetText(fol_f.FolName, Utf8(Folder.FolName));
+  Status s = folder->SetLong(fol_f_.FolNo, r.FolNo);
+  if (s.ok()) s = folder->SetText(fol_f_.FolName, Utf8(r.FolName));
   return Finish(folder, before, s);
 }
 
-Status DataStore::StoreSettings() {
+Status DataStore::StoreSettings(const SettingsRecord& r) {
   Table* t = kpr1;
   const std::string before = t->image();
-  Status s = t->SetText(set_f.UName, Utf8(Settings.UName.left(59)));
-  if (s.ok()) s = t->SetLong(set_f.FyMonth, Settings.FyMonth);
-  if (s.ok()) s = t->SetLong(set_f.FyDay, Settings.FyDay);
-  if (s.ok()) s = t->SetText(set_f.FontName, Utf8(Settings.FontName.left(59)));
-  if (s.ok()) s = t->SetLong(set_f.FontSize, Settings.FontSize);
-  return Finish(t, before, s);
+  Status s = t->SetText(set_f_.UName, Utf8(r.UName.left(59)));
+  if (s.ok()) s = t->SetLong(set_f_.FyMonth, r.FyMonth);
+  if (s.ok()) s = t->SetLong(set_f_.FyDay, r.FyDay);
+  if (s.ok()) s = t->SetText(set_f_.FontName, Utf8(r.FontName.left(59)));
+  if (s.ok()) s = t->SetLong(set_f_.FontSize, r.FontSize);
+  s = Finish(t, before, s);
+  if (s.ok()) settings_ = r;
+  return s;
 }
 
 }  // namespace kpr

@@ -9,6 +9,7 @@
 
 #include "data/change_journal.h"
 #include "data/data_store.h"
+#include "data/store_access.h"
 #include "data/journal_salvage.h"
 #include "engine/engine.h"
 #include "engine/table.h"
@@ -168,7 +169,7 @@ std::vector<size_t> ByRecno(const JournalTable& jt) {
 }
 
 Status PutBackOnly(DataStore& store, const Contents& c) {
-  Engine& engine = store.engine();
+  Engine& engine = StoreAccess::engine(store);
   std::vector<Table*> tables;
   KPR_RETURN_IF_ERROR(OpenTables(engine, c, /*mend_appends=*/true, &tables));
   Status s = PutBack(engine, c, tables);
@@ -178,7 +179,7 @@ Status PutBackOnly(DataStore& store, const Contents& c) {
 
 Status PutBackAndRetire(DataStore& store, const Contents& c) {
   KPR_RETURN_IF_ERROR(PutBackOnly(store, c));
-  return RemoveJournal(store.engine().fs(), JournalPath(store));
+  return RemoveJournal(store.fs(), JournalPath(store));
 }
 
 }  // namespace journal
@@ -187,7 +188,7 @@ using namespace journal;
 
 std::optional<JournalState> ReadJournal(DataStore& store) {
   Contents c;
-  if (!ReadContents(store.engine().fs(), JournalPath(store), /*whole=*/false, &c).ok()) {
+  if (!ReadContents(store.fs(), JournalPath(store), /*whole=*/false, &c).ok()) {
     return std::nullopt;
   }
   JournalState j;
@@ -201,7 +202,7 @@ std::optional<JournalState> ReadJournal(DataStore& store) {
 
 Status RecoverUnfinishedChange(DataStore& store, std::string* what) {
   what->clear();
-  FileSystem* fs = store.engine().fs();
+  FileSystem* fs = store.fs();
   const std::string path = JournalPath(store);
   const FileSystem::EntryKind kind = fs->Kind(path);
   if (kind == FileSystem::EntryKind::kNone) return Status::OK();
@@ -228,7 +229,7 @@ Status RecoverUnfinishedChange(DataStore& store, std::string* what) {
 }
 
 Status VerifyJournal(DataStore& store) {
-  FileSystem* fs = store.engine().fs();
+  FileSystem* fs = store.fs();
   const std::string path = JournalPath(store);
   switch (fs->Kind(path)) {
     case FileSystem::EntryKind::kNone:
@@ -245,7 +246,7 @@ Status VerifyJournal(DataStore& store) {
 Status PendingRecovery(DataStore& store, std::string* what) {
   what->clear();
   Contents c;
-  Status s = ReadContents(store.engine().fs(), JournalPath(store), /*whole=*/false, &c);
+  Status s = ReadContents(store.fs(), JournalPath(store), /*whole=*/false, &c);
   if (s.IsNotFound()) return Status::OK();
   KPR_RETURN_IF_ERROR(s);
   const std::string name = c.name.toLower().toStdString();
@@ -259,7 +260,7 @@ Status PendingRecovery(DataStore& store, std::string* what) {
 
 Status UndoJournal(DataStore& store, long* restored) {
   *restored = 0;
-  Engine& engine = store.engine();
+  Engine& engine = StoreAccess::engine(store);
   FileSystem* fs = engine.fs();
   const std::string path = JournalPath(store);
   Contents c;
@@ -324,13 +325,18 @@ Status UndoJournal(DataStore& store, long* restored) {
   if (s.ok()) s = closed;
   if (s.ok()) s = RemoveJournal(fs, path);
   if (s.ok()) *restored = static_cast<long>(c.images + c.appended);
+  // The records it had added are now marked deleted, and a record it had
+  // deleted may be back: the tables it touched are packed at exit.
+  if (s.ok()) {
+    for (const JournalTable& jt : c.tables) StoreAccess::MarkDeleted(store, jt.name);
+  }
   return s;
 }
 
 void EndUndo(DataStore& store) {
-  auto& marks = store.journal_marks;
+  auto& marks = StoreAccess::journal_marks(store);
   if (marks.writing || marks.no_undo_at == Generation()) return;
-  FileSystem* fs = store.engine().fs();
+  FileSystem* fs = store.fs();
   const std::string path = JournalPath(store);
   Contents c;
   // An unfinished change stays for its rollback; only a finished one ends.

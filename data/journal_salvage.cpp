@@ -216,7 +216,7 @@ bool JournalDamage(FileSystem* fs, const std::string& path, const Status& failur
 }
 
 Status SetAsideDamagedJournal(DataStore& store, const Status& why, std::string* what) {
-  FileSystem* fs = store.engine().fs();
+  FileSystem* fs = store.fs();
   const std::string path = JournalPath(store);
   const Salvaged j = Salvage(fs, path);
   const std::string change =

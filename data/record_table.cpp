@@ -5,6 +5,7 @@
 
 #include "data/change_journal.h"
 #include "data/data_store.h"
+#include "data/store_access.h"
 #include "engine/dbf_value.h"
 #include "engine/name_match.h"
 #include "engine/table.h"
@@ -60,7 +61,9 @@ void RecordTable::EndsUndo() {
 
 Status RecordTable::Delete() {
   EndsUndo();
-  return table_->Delete();
+  KPR_RETURN_IF_ERROR(table_->Delete());
+  StoreAccess::MarkDeleted(*store_, table_->name());
+  return Status::OK();
 }
 Status RecordTable::AppendBlank() {
   EndsUndo();

@@ -90,7 +90,8 @@ class RecordTable {
   size_t RecordLength() const;
   bool Deleted() const;
 
-  // Marks the current record deleted (the caller sets PackPending).
+  // Marks the current record deleted; its table is then packed at exit
+  // (DataStore::PackPending).
   [[nodiscard]] Status Delete();
   [[nodiscard]] Status AppendBlank();
   // Writes the current record if it changed and brings the tags up to date.

@@ -13,7 +13,7 @@ int DateNumberOf(int year, int month, int day) { return year * 10000 + month * 1
 
 Money AmountFromFieldText(std::string_view text) {
   // The usual stored form ("  -1234.50") is read directly; anything else
-  // goes the way the record buffers go, through the number's double.
+  // goes the way the data store's loads go, through the number's double.
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;

@@ -1,6 +1,6 @@
 // A record met by a sequential scan (RecordTable::ScanLive): its fields read
 // straight from the stored bytes, without making it the current record.
-// The values are those the record buffers would load.
+// The values are those the data store's loads would give.
 #pragma once
 
 #include <QString>
@@ -28,7 +28,7 @@ class ScannedRecord {
     return std::string_view(bytes_ + f.offset, f.width);
   }
   int64_t Long(int field) const;
-  // An amount as the record buffers read it: exact cents, half away from
+  // An amount as the data store's loads read it: exact cents, half away from
   // zero past two decimals, zero when the field holds no number.
   Money Amount(int field) const;
   // A date field as the number yyyymmdd; 0 when it is blank or not a date.
@@ -48,7 +48,7 @@ int DateNumberOf(int year, int month, int day);
 
 // An amount field's stored text as exact cents: the usual stored form read
 // directly, anything else through its double rounded half away from zero;
-// zero when it holds no number. The record buffers read amounts this way.
+// zero when it holds no number. The data store's loads read amounts this way.
 Money AmountFromFieldText(std::string_view text);
 
 }  // namespace kpr

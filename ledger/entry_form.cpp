@@ -253,7 +253,6 @@ void EntryForm::BtnDeleteClick() {
   GoToSelected();
   store_.ExitOnFailure(table().Delete());
   store_.ExitOnFailure(table().Flush());
-  store_.PackPending = true;
   selection_ = 0;
   accept();
 }

@@ -97,17 +97,18 @@ class EntryForm : public QDialog {
 
   // What differs per record kind.
   virtual RecordTable table() const = 0;
-  virtual void LoadRecord() = 0;  // the buffer from the current record
-  virtual void NewRecord() = 0;   // the buffer gets a new record's defaults
-  virtual void ShowRecord() = 0;  // the buffer into the fields
+  // The subclass holds the record the form shows, as a value.
+  virtual void LoadRecord() = 0;  // the form's record from the current record
+  virtual void NewRecord() = 0;   // the form's record gets a new record's defaults
+  virtual void ShowRecord() = 0;  // the form's record into the fields
   virtual void FillBoxes() = 0;   // FillChoices for both boxes
   virtual QWidget* first_field() const = 0;
-  // Reads every field into the buffer, or throws ConversionError and
-  // leaves the buffer as it was.
+  // Reads every field into the form's record, or throws ConversionError
+  // and leaves the record as it was.
   virtual void ReadFields() = 0;
   virtual Status StoreRecord() = 0;
   // After "Add another" answered Yes: clears what the next record must not
-  // keep, in buffer and fields.
+  // keep, in the record and the fields.
   virtual void ClearForAnother() = 0;
   // Runs check when the focus leaves field (see FieldCheck).
   void WatchField(QWidget* field, FieldCheck::Check check);

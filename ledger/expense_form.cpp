@@ -41,17 +41,17 @@ RecordTable ExpenseForm::table() const { return store().expenses(); }
 
 QWidget* ExpenseForm::first_field() const { return check_; }
 
-void ExpenseForm::LoadRecord() { store().LoadExpense(); }
+void ExpenseForm::LoadRecord() { record_ = store().LoadExpense(); }
 
 void ExpenseForm::NewRecord() {
-  ExpenseRecord& r = store().Expense;
+  ExpenseRecord& r = record_;
   r = ExpenseRecord{};
   r.ExpDate = Clock::Now();
   r.FolNo = default_folder();
 }
 
 void ExpenseForm::ShowRecord() {
-  const ExpenseRecord& r = store().Expense;
+  const ExpenseRecord& r = record_;
   check_->setText(QString::number(r.CheckNo));
   ShowDate(r.ExpDate);
   ShowAmount(r.Amount);
@@ -61,10 +61,10 @@ void ExpenseForm::ShowRecord() {
 
 void ExpenseForm::FillBoxes() {
   DataStore& s = store();
-  FillChoices(account_box(), s.expense_accounts(), s.acc_f.AccNo, s.acc_f.AcDesc, s.Expense.AccNo,
-              "Expense Accounts must be defined before entering Expense Records");
-  FillChoices(folder_box(), s.folders(), s.fol_f.FolNo, s.fol_f.FolName, s.Expense.FolNo,
-              "Folders must be defined before entering Expense Records");
+  FillChoices(account_box(), s.expense_accounts(), s.acc_f().AccNo, s.acc_f().AcDesc,
+              record_.AccNo, "Expense Accounts must be defined before entering Expense Records");
+  FillChoices(folder_box(), s.folders(), s.fol_f().FolNo, s.fol_f().FolName,
+              record_.FolNo, "Folders must be defined before entering Expense Records");
 }
 
 bool ExpenseForm::MaskEdit1Exit() {
@@ -78,7 +78,7 @@ bool ExpenseForm::MaskEdit1Exit() {
 }
 
 void ExpenseForm::ReadFields() {
-  ExpenseRecord r = store().Expense;
+  ExpenseRecord r = record_;
   r.CheckNo = TextToInteger(check_->text());
   r.ExpDate = DateValue();
   r.PayTo = pay_to_->text().trimmed();
@@ -87,13 +87,13 @@ void ExpenseForm::ReadFields() {
   r.AccNo = ItemNumber(account_box());
   r.FolNo = ItemNumber(folder_box());
   r.Archive = false;
-  store().Expense = r;
+  record_ = r;
 }
 
-Status ExpenseForm::StoreRecord() { return store().StoreExpense(); }
+Status ExpenseForm::StoreRecord() { return store().StoreExpense(record_); }
 
 void ExpenseForm::ClearForAnother() {
-  ExpenseRecord& r = store().Expense;
+  ExpenseRecord& r = record_;
   r.CheckNo = 0;
   r.PayTo.clear();
   r.Amount = Money();

@@ -4,6 +4,7 @@
 // REQUIRES while shown: EXP5, ACC and FOLDER open.
 #pragma once
 
+#include "data/records.h"
 #include "ledger/entry_form.h"
 
 namespace kpr {
@@ -38,6 +39,7 @@ class ExpenseForm : public EntryForm {
   void ClearForAnother() override;
 
  private:
+  ExpenseRecord record_;  // the record shown, as Save stores it
   QLineEdit* check_;
   QLineEdit* pay_to_;
   QLineEdit* memo_;

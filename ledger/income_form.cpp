@@ -24,14 +24,14 @@ RecordTable IncomeForm::table() const { return store().incomes(); }
 
 QWidget* IncomeForm::first_field() const { return date_edit(); }
 
-void IncomeForm::LoadRecord() { store().LoadIncome(); }
+void IncomeForm::LoadRecord() { record_ = store().LoadIncome(); }
 
 void IncomeForm::NewRecord() {
-  store().Income = {0, Clock::Now(), QString(), Money(), default_folder(), false, false};
+  record_ = {0, Clock::Now(), QString(), Money(), default_folder(), false, false};
 }
 
 void IncomeForm::ShowRecord() {
-  const IncomeRecord& r = store().Income;
+  const IncomeRecord& r = record_;
   ShowDate(r.IncDate);
   ShowAmount(r.IncAmt);
   desc_->setText(r.IncDesc.trimmed());
@@ -39,28 +39,28 @@ void IncomeForm::ShowRecord() {
 
 void IncomeForm::FillBoxes() {
   DataStore& s = store();
-  FillChoices(account_box(), s.income_accounts(), s.acci_f.AccNo, s.acci_f.AcDesc, s.Income.IncAcc,
-              "Income Accounts must be defined before entering Income Records");
-  FillChoices(folder_box(), s.folders(), s.fol_f.FolNo, s.fol_f.FolName, s.Income.FolNo,
-              "Folders must be defined before entering Income Records");
+  FillChoices(account_box(), s.income_accounts(), s.acci_f().AccNo, s.acci_f().AcDesc,
+              record_.IncAcc, "Income Accounts must be defined before entering Income Records");
+  FillChoices(folder_box(), s.folders(), s.fol_f().FolNo, s.fol_f().FolName,
+              record_.FolNo, "Folders must be defined before entering Income Records");
 }
 
 void IncomeForm::ReadFields() {
-  IncomeRecord r = store().Income;
+  IncomeRecord r = record_;
   r.IncAcc = ItemNumber(account_box());
   r.IncDate = DateValue();
   r.IncAmt = AmountValue();
   r.IncDesc = desc_->text().trimmed();
   r.FolNo = ItemNumber(folder_box());
   r.Archive = false;
-  store().Income = r;
+  record_ = r;
 }
 
-Status IncomeForm::StoreRecord() { return store().StoreIncome(); }
+Status IncomeForm::StoreRecord() { return store().StoreIncome(record_); }
 
 void IncomeForm::ClearForAnother() {
-  store().Income.IncAmt = Money();
-  store().Income.IncDesc.clear();
+  record_.IncAmt = Money();
+  record_.IncDesc.clear();
   ShowAmount(Money());
   desc_->clear();
   date_edit()->setFocus();

@@ -2,6 +2,7 @@
 // REQUIRES while shown: INC5, ACCI and FOLDER open.
 #pragma once
 
+#include "data/records.h"
 #include "ledger/entry_form.h"
 
 namespace kpr {
@@ -31,6 +32,7 @@ class IncomeForm : public EntryForm {
   void ClearForAnother() override;
 
  private:
+  IncomeRecord record_;  // the record shown, as Save stores it
   QLineEdit* desc_;
 };
 

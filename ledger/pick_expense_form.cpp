@@ -22,12 +22,11 @@ PickExpenseForm::PickExpenseForm(DataStore& store, int& selection, const int& de
 
 PickEntryForm::Source PickExpenseForm::source() const {
   DataStore& s = store();
-  return {s.expenses(), s.exp_f.FolNo, s.exp_f.Archive};
+  return {s.expenses(), s.exp_f().FolNo, s.exp_f().Archive};
 }
 
 QStringList PickExpenseForm::Row(uint32_t recno) {
-  store().LoadExpense();
-  const ExpenseRecord& r = store().Expense;
+  const ExpenseRecord r = store().LoadExpense();
   return {r.ExpDate.isValid() ? LocaleFormats::DateToText(r.ExpDate.date()) : QString(),
           QString::number(r.AccNo),
           QString::number(r.FolNo),

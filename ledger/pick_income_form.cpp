@@ -20,12 +20,11 @@ PickIncomeForm::PickIncomeForm(DataStore& store, int& selection, const int& defa
 
 PickEntryForm::Source PickIncomeForm::source() const {
   DataStore& s = store();
-  return {s.incomes(), s.inc_f.FolNo, s.inc_f.Archive};
+  return {s.incomes(), s.inc_f().FolNo, s.inc_f().Archive};
 }
 
 QStringList PickIncomeForm::Row(uint32_t recno) {
-  store().LoadIncome();
-  const IncomeRecord& r = store().Income;
+  const IncomeRecord r = store().LoadIncome();
   return {r.IncDate.isValid() ? LocaleFormats::DateToText(r.IncDate.date()) : QString(),
           QString::number(r.FolNo), r.IncAmt.ToText("%12.2n"), r.IncDesc,
           QString::number(recno)};

@@ -15,7 +15,6 @@ void AccountLine(ReportLayout& layout, const QString& number, const QString& nam
 void BuildChartOfAccounts(DataStore& store, bool income_chart, int lines_per_page,
                           ReportLayout& layout) {
   RecordTable t = income_chart ? store.income_accounts() : store.expense_accounts();
-  const AccountRecord& account = income_chart ? store.IncomeAccount : store.ExpenseAccount;
   const char* sections[2] = {income_chart ? "Taxable Accounts" : "Deductible Accounts",
                              income_chart ? "Non-Taxable Accounts" : "Non-Deductible Accounts"};
   layout.StartReport(40, 3, lines_per_page);
@@ -29,11 +28,8 @@ void BuildChartOfAccounts(DataStore& store, bool income_chart, int lines_per_pag
   long count = 0;
   for (bool flag : {true, false}) {
     store.ExitOnFailure(t.ForEach([&] {
-      if (income_chart) {
-        store.LoadIncomeAccount();
-      } else {
-        store.LoadExpenseAccount();
-      }
+      const AccountRecord account =
+          income_chart ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
       if (account.AcDed == flag) AccountLine(layout, QString::number(account.AccNo), account.AcDesc);
       ++count;
       if (total > 0) ui.SetProgress(static_cast<int>(count * 100 / total));

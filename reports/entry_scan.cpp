@@ -16,10 +16,10 @@ void ForEachEntry(DataStore& store, bool income,
                   const std::function<void(const EntryRow&, const ScannedRecord&)>& visit,
                   const std::function<void(int)>& progress) {
   RecordTable t = income ? store.incomes() : store.expenses();
-  const int account = income ? store.inc_f.IncAcc : store.exp_f.AccNo;
-  const int folder = income ? store.inc_f.FolNo : store.exp_f.FolNo;
-  const int date = income ? store.inc_f.IncDate : store.exp_f.ExpDate;
-  const int amount = income ? store.inc_f.IncAmt : store.exp_f.Amount;
+  const int account = income ? store.inc_f().IncAcc : store.exp_f().AccNo;
+  const int folder = income ? store.inc_f().FolNo : store.exp_f().FolNo;
+  const int date = income ? store.inc_f().IncDate : store.exp_f().ExpDate;
+  const int amount = income ? store.inc_f().IncAmt : store.exp_f().Amount;
   const long count = static_cast<long>(t.RecCount());
   int shown = -1;
   store.ExitOnFailure(t.ScanLive([&](const ScannedRecord& r) {
@@ -44,7 +44,7 @@ OrderedEntries::OrderedEntries(DataStore& store, bool income, Order order,
   store.ExitOnFailure(t.OrderedRecNos(&ordered));
   // Where each kept record sits in entries_, by record number (0: not kept).
   std::vector<uint32_t> slot(static_cast<size_t>(t.RecCount()) + 1, 0);
-  const int text = income ? store.inc_f.IncDesc : store.exp_f.PayTo;
+  const int text = income ? store.inc_f().IncDesc : store.exp_f().PayTo;
   auto add_text = [this](const std::string& utf8, uint32_t* at, uint32_t* len) {
     *at = static_cast<uint32_t>(pool_.size());
     *len = static_cast<uint32_t>(utf8.size());
@@ -58,8 +58,8 @@ OrderedEntries::OrderedEntries(DataStore& store, bool income, Order order,
         e.row = row;
         add_text(r.Utf8(text), &e.text_at, &e.text_len);
         if (!income) {
-          e.check = static_cast<int>(r.Long(store.exp_f.CheckNo));
-          add_text(r.Utf8(store.exp_f.EMemo), &e.memo_at, &e.memo_len);
+          e.check = static_cast<int>(r.Long(store.exp_f().CheckNo));
+          add_text(r.Utf8(store.exp_f().EMemo), &e.memo_at, &e.memo_len);
         }
         entries_.push_back(e);
         slot[row.recno] = static_cast<uint32_t>(entries_.size());

@@ -15,8 +15,7 @@ std::vector<int> SelectReportFolders(DataStore& store, QWidget* parent) {
   int count = 0;
   int only = 0;  // the folder number when there is one
   store.ExitOnFailure(t.ForEachLive([&] {
-    store.LoadFolder();
-    only = store.Folder.FolNo;
+    only = store.LoadFolder().FolNo;
     ++count;
     return true;
   }));
@@ -67,8 +66,8 @@ void FolderChoiceDialog::Fill(DataStore& store) {
   folders_.clear();
   RecordTable t = store.folders();
   store.ExitOnFailure(t.ForEachLive([&] {
-    store.LoadFolder();
-    list_->addItem(PadNumber(store.Folder.FolNo, 4) + " - " + store.Folder.FolName);
+    const FolderRecord f = store.LoadFolder();
+    list_->addItem(PadNumber(f.FolNo, 4) + " - " + f.FolName);
     return true;
   }));
   if (list_->count() > 0) list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);

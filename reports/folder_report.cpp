@@ -18,7 +18,7 @@ ReportScope MakeScope(const DataStore& store, std::vector<int> folders, const QD
   scope.folders = std::move(folders);
   scope.from = from;
   scope.through = through;
-  int month = store.Settings.FyMonth, day = store.Settings.FyDay;
+  int month = store.Settings().FyMonth, day = store.Settings().FyDay;
   ClampFiscalStart(&month, &day);
   scope.fiscal_start = FiscalYearStart(from, month, day);
   return scope;

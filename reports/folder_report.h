@@ -47,12 +47,12 @@ int ProgressPosition(long done, long total);
 // Steps 3 to 8 of the frame for chosen folders: the document is built in
 // `layout` (started here; lines_per_page from the printer); returns false
 // when the scan produced no line. The closing lines and the folder list are
-// appended only when it did. REQUIRES: FOLDER open, settings buffer loaded.
+// appended only when it did. REQUIRES: FOLDER open, the settings in force.
 bool BuildFolderReport(DataStore& store, const FolderReport& report, const ReportScope& scope,
                        int lines_per_page, ReportLayout& layout);
 
 // The scope for chosen folders and a range, with the fiscal year's start
-// from the settings buffer. REQUIRES: settings buffer loaded.
+// from the settings in force.
 ReportScope MakeScope(const DataStore& store, std::vector<int> folders, const QDate& from,
                       const QDate& through);
 

@@ -25,8 +25,8 @@ struct ClosesAll {
   ~ClosesAll() { store.CloseAll(); }
 };
 
-// A folder report as the program builds it: the settings buffer loaded (the
-// fiscal year), `open` opening the report's tables, then the frame. The
+// A folder report as the program builds it: the settings read and put in
+// force (the fiscal year), `open` opening the report's tables, then the frame. The
 // document has no line when the scan found nothing.
 std::unique_ptr<ReportDocument> BuildFolderDocument(DataStore& store,
                                                     const std::function<void()>& open,
@@ -36,7 +36,7 @@ std::unique_ptr<ReportDocument> BuildFolderDocument(DataStore& store,
                                                     int lines_per_page) {
   ClosesAll close_all{store};
   store.OpenSettings();
-  store.LoadSettings();
+  store.UseSettings(store.LoadSettings());
   store.CloseAll();
   store.OpenFolders();
   open();
@@ -83,11 +83,10 @@ Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>
     income ? store.OpenIncomeAccounts() : store.OpenExpenseAccounts();
     RecordTable chart = income ? store.income_accounts() : store.expense_accounts();
     chart.UseOrder(Order::kByNumber);
-    const AccountRecord& r = income ? store.IncomeAccount : store.ExpenseAccount;
     const Moved found = chart.SeekNumber(*account);
     KPR_RETURN_IF_ERROR(found.status);
     if (found.OnRecord()) {
-      income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
+      const AccountRecord r = income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
       if (r.AccNo == *account) chosen = DetailAccount{r.AccNo, r.AcDesc};
     }
     if (!chosen) return Status::NotFound("no account " + std::to_string(*account));
@@ -133,7 +132,7 @@ std::vector<int> FolderNumbers(DataStore& store) {
   std::vector<int> out;
   RecordTable t = store.folders();
   store.ExitOnFailure(t.ForEachLive([&] {
-    out.push_back(static_cast<int>(t.Long(store.fol_f.FolNo)));
+    out.push_back(static_cast<int>(t.Long(store.fol_f().FolNo)));
     return true;
   }));
   return out;

@@ -20,18 +20,18 @@ namespace kpr {
 struct ProfitPeriods;
 
 // The report font as the program sets it up: `base` with the stored font name
-// (when not blank) and size (when above 0) of the settings record buffer.
+// (when not blank) and size (when above 0) of the settings record.
 QFont ReportFontFrom(const QFont& base, const SettingsRecord& settings);
 
 // The chart of accounts of a data directory, read through `store` (its
-// tables are opened and closed here; the settings buffer is loaded). The
+// tables are opened and closed here; the settings are read and put in force). The
 // document may be empty.
 std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, bool income_chart,
                                                              int lines_per_page);
 
 // A summary report of a data directory for the given folders (in folder
 // number order) and range; its tables are opened and closed here and the
-// settings buffer is loaded. The document may be empty.
+// settings are read and put in force. The document may be empty.
 std::unique_ptr<ReportDocument> BuildSummaryDocument(DataStore& store, bool income,
                                                      const std::vector<int>& folders,
                                                      const QDate& from, const QDate& through,

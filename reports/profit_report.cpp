@@ -37,8 +37,7 @@ class AccountFlags {
     const Moved found = chart.SeekNumber(number);
     store_.ExitOnFailure(found.status);
     if (found.Found()) {
-      income_ ? store_.LoadIncomeAccount() : store_.LoadExpenseAccount();
-      const AccountRecord& a = income_ ? store_.IncomeAccount : store_.ExpenseAccount;
+      const AccountRecord a = income_ ? store_.LoadIncomeAccount() : store_.LoadExpenseAccount();
       flagged = a.AccNo == number && a.AcDed;
     }
     return known_[number] = flagged;

@@ -13,8 +13,7 @@ QString FolderTitleName(DataStore& store, int n) {
   const Moved found = store.folders().SeekNumber(n);
   store.ExitOnFailure(found.status);
   if (!found.Found()) return QString();
-  store.LoadFolder();
-  return store.Folder.FolName.trimmed();
+  return store.LoadFolder().FolName.trimmed();
 }
 
 void AddIncludedFolders(DataStore& store, ReportLayout& layout, const std::vector<int>& folders) {
@@ -29,8 +28,7 @@ void AddIncludedFolders(DataStore& store, ReportLayout& layout, const std::vecto
     const Moved found = store.folders().SeekNumber(n);
     store.ExitOnFailure(found.status);
     if (found.Found()) {
-      store.LoadFolder();
-      layout.Set(1, "L18" + store.Folder.FolName);
+      layout.Set(1, "L18" + store.LoadFolder().FolName);
     }
   }
 }

@@ -60,7 +60,6 @@ void Scan(DataStore& store, bool income, const ReportScope& scope, ReportLayout&
       AccountTotals(store, income, scope, [&](int p) { progress(p * 9 / 10); });
   RecordTable accounts = income ? store.income_accounts() : store.expense_accounts();
   accounts.UseOrder(Order::kByNumber);
-  const AccountRecord& account = income ? store.IncomeAccount : store.ExpenseAccount;
   const char* next_section = income ? "Non-Taxable Income" : "Non-Deductible Expenses";
   const long total = 2L * static_cast<long>(accounts.RecCount());
   long done = 0;
@@ -68,7 +67,8 @@ void Scan(DataStore& store, bool income, const ReportScope& scope, ReportLayout&
     const bool flag = pass == 0;
     Totals section;
     store.ExitOnFailure(accounts.ForEach([&] {
-      income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
+      const AccountRecord account =
+          income ? store.LoadIncomeAccount() : store.LoadExpenseAccount();
       if (account.AcDed == flag) {
         const auto it = totals.find(account.AccNo);
         const Totals t = it == totals.end() ? Totals() : it->second;

@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QPrinter>
 
-#include "data/record_buffers.h"
+#include "data/records.h"
 #include "reports/headless_report.h"
 #include "reports/profit_chart.h"
 #include "reports/profit_report.h"

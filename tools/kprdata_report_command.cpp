@@ -97,9 +97,9 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
   }
   PrepareToRead(store);
   store.OpenSettings();
-  store.LoadSettings();
+  store.UseSettings(store.LoadSettings());
   store.CloseAll();
-  const ReportPages pages(store.Settings);
+  const ReportPages pages(store.Settings());
   std::unique_ptr<ReportDocument> doc;
   ProfitPeriods periods;
   if (chart_report) {

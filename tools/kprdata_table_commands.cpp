@@ -9,6 +9,7 @@
 #include "data/change_journal.h"
 #include "data/data_store.h"
 #include "data/installed_tables.h"
+#include "data/store_access.h"
 #include "engine/dbf_table.h"
 #include "maint/pack_tables.h"
 #include "engine/engine.h"
@@ -34,7 +35,7 @@ void PrintNotes(const DataStore& store) {
 // Inspection: the table is opened for reading only, so nothing is mended
 // or rebuilt; what the engine found is said on stderr.
 int Dump(DataStore& store, const std::string& name, const std::map<std::string, std::string>& o) {
-  Engine& engine = store.engine();
+  Engine& engine = StoreAccess::engine(store);
   OpenOptions read_only;
   read_only.read_only = true;
   Table* t = nullptr;

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "bulk/rate_change_dialog.h"
 #include "data/change_journal.h"
+#include "data/store_access.h"
 #include "tests/support/data_dir.h"
 #include "tests/support/main_window_loop.h"
 #include "tests/support/table_helpers.h"
@@ -52,17 +53,16 @@ class BulkButtonsTest : public testing::DataDirFixture {
     AddAccounts(false, {1});
     store_->OpenExpenses();
     ASSERT_TRUE(store_->expenses().AppendBlank().ok());
-    store_->Expense = {QDateTime(QDate(2027, 1, 10), QTime(0, 0)), 0, 1, 1, "Mileage",
-                       Money::FromCents(6000), "", false};
-    ASSERT_TRUE(store_->StoreExpense().ok());
+    ASSERT_TRUE(store_->StoreExpense({QDateTime(QDate(2027, 1, 10), QTime(0, 0)), 0, 1, 1, "Mileage",
+                       Money::FromCents(6000), "", false}).ok());
     store_->CloseAll();
   }
   Money Amount() {
     store_->OpenExpenses();
     EXPECT_TRUE(store_->expenses().Go(1).ok());
-    store_->LoadExpense();
+    const Money amount = store_->LoadExpense().Amount;
     store_->CloseAll();
-    return store_->Expense.Amount;
+    return amount;
   }
 
   std::unique_ptr<MainWindow> window_;
@@ -87,7 +87,7 @@ TEST_F(BulkButtonsTest, EachShowsItsDialogWithItsTables) {
     std::vector<std::string> open;
     ui_.OnModal([&](QDialog* dialog) {
       shown = dialog->objectName();
-      for (const auto& t : store_->engine().tables()) open.push_back(t->name());
+      for (const auto& t : StoreAccess::engine(*store_).tables()) open.push_back(t->name());
       std::sort(open.begin(), open.end());
       return 0;
     });
@@ -95,7 +95,7 @@ TEST_F(BulkButtonsTest, EachShowsItsDialogWithItsTables) {
     EXPECT_EQ(shown, c.dialog);
     EXPECT_EQ(open, c.open);
     EXPECT_EQ(w.state().ArchiveMode, c.archive_mode);
-    EXPECT_TRUE(store_->engine().tables().empty());
+    EXPECT_FALSE(store_->AnyTableOpen());
   }
 }
 
@@ -134,7 +134,7 @@ TEST_F(BulkButtonsTest, UndoAsksAndRestoresTheLastBulkChange) {
   EXPECT_EQ(ui_.texts()[1], "Rate change undone: 1 record restored.");
   EXPECT_EQ(Amount(), Money::FromCents(6000));
   EXPECT_FALSE(undo->isEnabled());
-  EXPECT_TRUE(store_->engine().tables().empty());
+  EXPECT_FALSE(store_->AnyTableOpen());
 }
 
 // A bulk change cut short (here the program is gone after the change's
@@ -145,13 +145,13 @@ TEST_F(BulkButtonsTest, StartUpRollsBackABulkChangeCutShort) {
   store_->OpenExpenses();
   RecordTable expenses = store_->expenses();
   EXPECT_TRUE(expenses.Go(1).ok());
-  store_->LoadExpense();
+  ExpenseRecord expense = store_->LoadExpense();
   {
     ChangeJournal journal(*store_, "Rate change");
     ASSERT_TRUE(journal.Remember(expenses).ok());
     ASSERT_TRUE(journal.Seal().ok());
-    store_->Expense.Amount = Money::FromCents(7000);
-    ASSERT_TRUE(store_->StoreExpense().ok());
+    expense.Amount = Money::FromCents(7000);
+    ASSERT_TRUE(store_->StoreExpense(expense).ok());
     ASSERT_TRUE(journal.Finish().ok());
   }
   store_->CloseAll();

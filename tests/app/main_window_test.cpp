@@ -136,14 +136,14 @@ TEST_F(MainWindowTest, EveryFocusableControlHasAnAccessibleName) {
 
 TEST_F(MainWindowTest, CaptionCarriesTheBusinessName) {
   store_->OpenSettings();
-  store_->LoadSettings();
-  store_->Settings.UName = "  Harbor Lights  ";
-  ASSERT_TRUE(store_->StoreSettings().ok());
+  SettingsRecord settings = store_->LoadSettings();
+  settings.UName = "  Harbor Lights  ";
+  ASSERT_TRUE(store_->StoreSettings(settings).ok());
   store_->CloseAll();
   MainWindow& w = Start();
   EXPECT_EQ(w.windowTitle(), "TARN Ledgerline 1.06 - Harbor Lights");
   EXPECT_FALSE(w.state().SplashMode);
-  EXPECT_TRUE(store_->engine().tables().empty()) << "no table stays open";
+  EXPECT_FALSE(store_->AnyTableOpen()) << "no table stays open";
 }
 
 // The window system shows a caption exactly as set only while the
@@ -317,7 +317,7 @@ TEST_F(MainWindowTest, LeavingPacksOnlyAfterADeletion) {
   MainWindow& w = Start();
   store_->OpenFolders();
   ASSERT_TRUE(store_->folders().Delete().ok());
-  store_->PackPending = true;
+  EXPECT_TRUE(store_->PackPending());
   store_->CloseAll();
   w.close();
   ASSERT_FALSE(ui_.progress().empty());
@@ -362,8 +362,7 @@ TEST_F(MainWindowTest, SummaryMenusOpenTheViewer) {
   }
   store_->OpenIncomes();
   ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-  store_->Income = {2, w.state().ReportFrom, "Fee", Money::FromCents(500), 1, false, false};
-  ASSERT_TRUE(store_->StoreIncome().ok());
+  ASSERT_TRUE(store_->StoreIncome({2, w.state().ReportFrom, "Fee", Money::FromCents(500), 1, false, false}).ok());
   store_->CloseAll();
   QString shown;
   ui_.OnModal([&](QDialog* viewer) {
@@ -373,7 +372,7 @@ TEST_F(MainWindowTest, SummaryMenusOpenTheViewer) {
   w.SummaryClicked(/*income=*/true);
   EXPECT_EQ(shown, "TReportF");
   EXPECT_TRUE(ui_.texts().empty());
-  EXPECT_TRUE(store_->engine().tables().empty()) << "the operation closes its tables";
+  EXPECT_FALSE(store_->AnyTableOpen()) << "the operation closes its tables";
   w.SummaryClicked(/*income=*/false);  // no expense at all
   EXPECT_EQ(ui_.texts(), std::vector<QString>{"Report contains no data."});
 }
@@ -387,8 +386,7 @@ TEST_F(MainWindowTest, DetailMenusOpenTheViewerAndTheAccountVariantAsksFirst) {
   store_->OpenIncomes();
   for (int account : {2, 4}) {
     ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-    store_->Income = {account, w.state().ReportFrom, "Fee", Money::FromCents(500), 1, false, false};
-    ASSERT_TRUE(store_->StoreIncome().ok());
+    ASSERT_TRUE(store_->StoreIncome({account, w.state().ReportFrom, "Fee", Money::FromCents(500), 1, false, false}).ok());
   }
   store_->CloseAll();
   std::vector<QString> shown;
@@ -416,7 +414,7 @@ TEST_F(MainWindowTest, DetailMenusOpenTheViewerAndTheAccountVariantAsksFirst) {
   EXPECT_EQ(shown, (std::vector<QString>{"TReportF", "TPickAcc", "TPickAcc", "TReportF"}));
   EXPECT_EQ(w.state().AccountKind, AccountKind::kIncome);
   EXPECT_TRUE(ui_.texts().empty());
-  EXPECT_TRUE(store_->engine().tables().empty());
+  EXPECT_FALSE(store_->AnyTableOpen());
 }
 
 // The general ledger always has its opening and closing lines: the button
@@ -433,7 +431,7 @@ TEST_F(MainWindowTest, GeneralLedgerButtonOpensTheViewer) {
   Find<QToolButton>("BtnGLRpt")->click();
   EXPECT_EQ(shown, "TReportF");
   EXPECT_TRUE(ui_.texts().empty());
-  EXPECT_TRUE(store_->engine().tables().empty());
+  EXPECT_FALSE(store_->AnyTableOpen());
 }
 
 // Both profit items open the viewer; the monthly one leaves the report
@@ -454,7 +452,7 @@ TEST_F(MainWindowTest, ProfitMenusOpenTheViewerAndKeepTheRange) {
   w.ProfitClicked(/*weekly=*/false);
   EXPECT_EQ(shown, (std::vector<QString>{"TReportF", "TReportF"}));
   EXPECT_EQ(w.state().ReportFrom, from);
-  EXPECT_TRUE(store_->engine().tables().empty());
+  EXPECT_FALSE(store_->AnyTableOpen());
 }
 
 TEST_F(MainWindowTest, ChartOfAccountsMenusOpenTheViewerOnTheirChart) {
@@ -475,7 +473,7 @@ TEST_F(MainWindowTest, ChartOfAccountsMenusOpenTheViewerOnTheirChart) {
   w.ChartOfAccountsClicked(/*income_chart=*/true);
   EXPECT_EQ(shown, "TReportF");
   EXPECT_TRUE(ui_.texts().empty());
-  EXPECT_TRUE(store_->engine().tables().empty()) << "the operation closes its tables";
+  EXPECT_FALSE(store_->AnyTableOpen()) << "the operation closes its tables";
 
   w.ChartOfAccountsClicked(/*income_chart=*/false);  // the expense chart is empty
   EXPECT_EQ(ui_.texts(), std::vector<QString>{"Report contains no data."});

@@ -55,14 +55,12 @@ class ReadOnlyTest : public testing::DataDirFixture {
     store_->OpenIncomes();
     for (const QDate& d : {QDate(2026, 6, 1), QDate(2027, 2, 3)}) {
       ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-      store_->Income = {1, QDateTime(d, QTime(0, 0)), "Fee", Money::FromCents(500), 1, false, false};
-      ASSERT_TRUE(store_->StoreIncome().ok());
+      ASSERT_TRUE(store_->StoreIncome({1, QDateTime(d, QTime(0, 0)), "Fee", Money::FromCents(500), 1, false, false}).ok());
     }
     store_->OpenExpenses();
     ASSERT_TRUE(store_->expenses().AppendBlank().ok());
-    store_->Expense = {QDateTime(QDate(2027, 2, 4), QTime(0, 0)), 0, 2, 1, "Shop",
-                       Money::FromCents(250), "", false};
-    ASSERT_TRUE(store_->StoreExpense().ok());
+    ASSERT_TRUE(store_->StoreExpense({QDateTime(QDate(2027, 2, 4), QTime(0, 0)), 0, 2, 1, "Shop",
+                       Money::FromCents(250), "", false}).ok());
     store_->CloseAll();
     // A finished bulk change: writable books offer its undo.
     long marked = 0;

@@ -21,29 +21,29 @@ class SetupPageTest : public testing::DataDirFixture {
     Reload();
   }
 
-  // As at start-up: the settings buffer loaded once.
+  // As at start-up: the settings read once and put in force.
   void Reload() {
     store_->OpenSettings();
-    store_->LoadSettings();
+    store_->UseSettings(store_->LoadSettings());
     store_->CloseAll();
   }
 
   void Save(int month, int day, const QString& font = "", int size = 0) {
-    store_->Settings.FyMonth = month;
-    store_->Settings.FyDay = day;
-    store_->Settings.FontName = font;
-    store_->Settings.FontSize = size;
+    SettingsRecord settings = store_->Settings();
+    settings.FyMonth = month;
+    settings.FyDay = day;
+    settings.FontName = font;
+    settings.FontSize = size;
     store_->OpenSettings();
-    ASSERT_TRUE(store_->StoreSettings().ok());
+    ASSERT_TRUE(store_->StoreSettings(settings).ok());
     store_->CloseAll();
   }
 
-  // The settings as stored, read back through a fresh buffer.
+  // The settings as stored, read back from the table.
   SettingsRecord Stored() {
-    const SettingsRecord keep = store_->Settings;
-    Reload();
-    SettingsRecord stored = store_->Settings;
-    store_->Settings = keep;
+    store_->OpenSettings();
+    const SettingsRecord stored = store_->LoadSettings();
+    store_->CloseAll();
     return stored;
   }
 

@@ -77,13 +77,12 @@ TEST_F(ArchiveTest, UndoPutsBackTheFlagsAsTheyWere) {
 
 TEST_F(ArchiveTest, DefaultRangeIsTheLastCompleteFiscalYear) {
   Clock::SetFixed(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
-  store_->Settings.FyMonth = 7;
-  store_->Settings.FyDay = 1;
+  UseFiscalStart(7, 1);
   QDate from, through;
   DefaultArchiveRange(*store_, &from, &through);
   EXPECT_EQ(from, QDate(2024, 7, 1));
   EXPECT_EQ(through, QDate(2025, 6, 30));
-  store_->Settings.FyMonth = 1;
+  UseFiscalStart(1, store_->Settings().FyDay);
   DefaultArchiveRange(*store_, &from, &through);
   EXPECT_EQ(from, QDate(2025, 1, 1));
   EXPECT_EQ(through, QDate(2025, 12, 31));

@@ -24,8 +24,7 @@ class ArchiveDialogTest : public BulkFixture {
     BulkFixture::SetUp();
     LocaleFormats::SetForTesting(QLocale(QLocale::English, QLocale::UnitedStates));
     Clock::SetFixed(QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
-    store_->Settings.FyMonth = 7;
-    store_->Settings.FyDay = 1;
+    UseFiscalStart(7, 1);
   }
   void TearDown() override {
     Clock::Reset();
@@ -56,7 +55,7 @@ TEST_F(ArchiveDialogTest, CaptionsByModeAndTheLastCompleteFiscalYear) {
     EXPECT_EQ(dialog.from_edit()->text(), "07/01/24");
     EXPECT_EQ(dialog.through_edit()->text(), "06/30/25");
   }
-  store_->Settings.FyMonth = 1;
+  UseFiscalStart(1, store_->Settings().FyDay);
   dialog.FormShow();
   EXPECT_EQ(dialog.from_edit()->text(), "01/01/25");
   EXPECT_EQ(dialog.through_edit()->text(), "12/31/25");
@@ -121,7 +120,7 @@ TEST_F(ArchiveDialogTest, ArchiveThenDeArchiveTheSameRange) {
   EXPECT_EQ(ui_.texts(), std::vector<QString>{"6 records de-archived."});
   EXPECT_EQ(Archived(false), std::vector<bool>(5, false));
   EXPECT_EQ(Archived(true), std::vector<bool>(5, false));
-  EXPECT_TRUE(store_->engine().tables().empty()) << "the dialog closes the tables it opened";
+  EXPECT_FALSE(store_->AnyTableOpen()) << "the dialog closes the tables it opened";
   ExpectChecked();
 }
 

@@ -77,11 +77,9 @@ class BulkFixture : public DataDirFixture {
       const QDateTime date(r.date, QTime(0, 0));
       const Money amount = Money::FromCents(r.cents);
       if (income) {
-        store_->Income = {r.account, date, r.text, amount, r.folder, r.imported, r.archived};
-        ASSERT_TRUE(store_->StoreIncome().ok());
+        ASSERT_TRUE(store_->StoreIncome({r.account, date, r.text, amount, r.folder, r.imported, r.archived}).ok());
       } else {
-        store_->Expense = {date, 0, r.account, r.folder, r.text, amount, "memo", r.archived};
-        ASSERT_TRUE(store_->StoreExpense().ok());
+        ASSERT_TRUE(store_->StoreExpense({date, 0, r.account, r.folder, r.text, amount, "memo", r.archived}).ok());
       }
     }
     store_->CloseAll();
@@ -95,13 +93,11 @@ class BulkFixture : public DataDirFixture {
     std::vector<Rec> out;
     EXPECT_TRUE(t.ForEachLive([&] {
       if (income) {
-        store_->LoadIncome();
-        const IncomeRecord& i = store_->Income;
+        const IncomeRecord i = store_->LoadIncome();
         out.push_back({i.IncDate.date(), i.IncAcc, i.IncAmt.cents(), i.FolNo, i.Archive, i.IncImp,
                        i.IncDesc.trimmed()});
       } else {
-        store_->LoadExpense();
-        const ExpenseRecord& e = store_->Expense;
+        const ExpenseRecord e = store_->LoadExpense();
         out.push_back({e.ExpDate.date(), e.AccNo, e.Amount.cents(), e.FolNo, e.Archive, false,
                        e.PayTo.trimmed()});
       }

@@ -46,8 +46,7 @@ class PaymentImportDialogTest : public BulkFixture {
     store_->OpenIncomeAccounts();
   }
   void SetFiscalStart(int month, int day) {
-    store_->Settings.FyMonth = month;
-    store_->Settings.FyDay = day;
+    UseFiscalStart(month, day);
   }
 
   TempDir home_dir_;
@@ -106,15 +105,13 @@ TEST_F(PaymentImportDialogTest, WithoutAccountsOrFoldersImportIsDisabled) {
     if (c.accounts) {
       store.OpenIncomeAccounts();
       ASSERT_TRUE(store.income_accounts().AppendBlank().ok());
-      store.IncomeAccount = {1, "Sales", true};
-      ASSERT_TRUE(store.StoreIncomeAccount().ok());
+      ASSERT_TRUE(store.StoreIncomeAccount({1, "Sales", true}).ok());
       store.CloseAll();
     }
     if (c.folders) {
       store.OpenFolders();
       ASSERT_TRUE(store.folders().AppendBlank().ok());
-      store.Folder = {1, "Shop"};
-      ASSERT_TRUE(store.StoreFolder().ok());
+      ASSERT_TRUE(store.StoreFolder({1, "Shop"}).ok());
       store.CloseAll();
     }
     store.OpenIncomes();
@@ -212,7 +209,7 @@ TEST_F(PaymentImportDialogTest, ImportShowsWhatItImportedRemovedAndSkipped) {
       (std::vector<Rec>{{QDate(2027, 1, 6), 1, 700, 1, false, false, "by hand"},
                         {QDate(2027, 1, 1), 2, 1250, 2, false, true, "Payment on Invoice #A1"},
                         {QDate(2027, 2, 15), 2, 825, 2, false, true, "Payment on Invoice #A4"}}));
-  EXPECT_TRUE(store_->PackPending);
+  EXPECT_TRUE(store_->PackPending());
   ExpectChecked();
 }
 

@@ -284,7 +284,7 @@ TEST_F(PaymentImportTest, ImportingTwiceEqualsImportingOnce) {
   ASSERT_TRUE(Import(&r).ok());
   EXPECT_EQ(r.removed, 2);
   EXPECT_EQ(Read(true), once);
-  EXPECT_TRUE(store_->PackPending);
+  EXPECT_TRUE(store_->PackPending());
   ExpectChecked();
 }
 

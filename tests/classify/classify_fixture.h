@@ -63,34 +63,38 @@ inline std::vector<Entry> Dropped(std::vector<Entry> v, int Entry::*field, int n
 
 class ClassifyFixture : public DataDirFixture {
  protected:
+  // Written through a store of their own, as an earlier run of the
+  // program left them: the store under test has deleted nothing yet.
   void AddEntries(bool income, const std::vector<Entry>& entries) {
-    income ? store_->OpenIncomes() : store_->OpenExpenses();
-    RecordTable t = income ? store_->incomes() : store_->expenses();
+    DataStore earlier(dir_.path(), &ui_);
+    earlier.SetExitHandler([](const std::string& m) { throw ProgramExit{m}; });
+    income ? earlier.OpenIncomes() : earlier.OpenExpenses();
+    RecordTable t = income ? earlier.incomes() : earlier.expenses();
     int day = 1;
     for (const Entry& e : entries) {
       ASSERT_TRUE(t.AppendBlank().ok());
       const QDateTime date(QDate(2026, 3, day++ % 28 + 1), QTime(0, 0));
       if (income) {
-        store_->Income = {e.account, date, "income", Money::FromCents(1000), e.folder, false, e.archived};
-        ASSERT_TRUE(store_->StoreIncome().ok());
+        ASSERT_TRUE(earlier.StoreIncome({e.account, date, "income", Money::FromCents(1000),
+                                         e.folder, false, e.archived}).ok());
       } else {
-        store_->Expense = {date, 0, e.account, e.folder, "payee", Money::FromCents(500), "memo", e.archived};
-        ASSERT_TRUE(store_->StoreExpense().ok());
+        ASSERT_TRUE(earlier.StoreExpense({date, 0, e.account, e.folder, "payee",
+                                          Money::FromCents(500), "memo", e.archived}).ok());
       }
       if (e.deleted) {
         ASSERT_TRUE(t.Delete().ok());
       }
     }
-    store_->CloseAll();
+    earlier.CloseAll();
   }
 
   // Every record of INC5 or EXP5 in record order.
   std::vector<Entry> Entries(bool income) {
     income ? store_->OpenIncomes() : store_->OpenExpenses();
     RecordTable t = income ? store_->incomes() : store_->expenses();
-    const int fol = income ? store_->inc_f.FolNo : store_->exp_f.FolNo;
-    const int acc = income ? store_->inc_f.IncAcc : store_->exp_f.AccNo;
-    const int arch = income ? store_->inc_f.Archive : store_->exp_f.Archive;
+    const int fol = income ? store_->inc_f().FolNo : store_->exp_f().FolNo;
+    const int acc = income ? store_->inc_f().IncAcc : store_->exp_f().AccNo;
+    const int arch = income ? store_->inc_f().Archive : store_->exp_f().Archive;
     std::vector<Entry> out;
     for (uint32_t r = 1; r <= t.RecCount(); ++r) {
       EXPECT_TRUE(t.Go(r).ok());
@@ -108,12 +112,12 @@ class ClassifyFixture : public DataDirFixture {
     if (which == "F") {
       store_->OpenFolders();
       t = store_->folders();
-      no = store_->fol_f.FolNo;
-      name = store_->fol_f.FolName;
+      no = store_->fol_f().FolNo;
+      name = store_->fol_f().FolName;
     } else {
       which == "E" ? store_->OpenExpenseAccounts() : store_->OpenIncomeAccounts();
       t = which == "E" ? store_->expense_accounts() : store_->income_accounts();
-      const auto& f = which == "E" ? store_->acc_f : store_->acci_f;
+      const auto& f = which == "E" ? store_->acc_f() : store_->acci_f();
       no = f.AccNo;
       name = f.AcDesc;
     }

@@ -49,7 +49,7 @@ TEST_F(ClassifyLoopTest, FolderLoopRenumbersKeepsTheSavedRowCurrentAndRefillsThe
   w.FoldersClicked();
   EXPECT_FALSE(ui_.modals_left());
   EXPECT_EQ(current, 1);
-  EXPECT_TRUE(store_->engine().tables().empty());
+  EXPECT_FALSE(store_->AnyTableOpen());
   EXPECT_TRUE(w.state().RefillFolderBox);
   w.RefillFolderBoxIfNeeded();
   auto* box = w.findChild<QComboBox*>("FolderCBox");
@@ -78,7 +78,7 @@ TEST_F(ClassifyLoopTest, IncomeAccountLoopAddsAnAccountAndListsItAsCurrentRow) {
   EXPECT_FALSE(ui_.modals_left());
   EXPECT_EQ(w.state().AccountKind, AccountKind::kIncome);
   EXPECT_EQ(current, 2);
-  EXPECT_TRUE(store_->engine().tables().empty());
+  EXPECT_FALSE(store_->AnyTableOpen());
   EXPECT_EQ(Classes("I").back(), (Class{3, "Sales"}));
   EXPECT_EQ(Classes("E").size(), 1u);
   ExpectConsistent();

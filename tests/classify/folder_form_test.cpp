@@ -93,7 +93,7 @@ TEST_P(FolderFormTest, ChangesExactlyTheRightRecords) {
   EXPECT_EQ(ui_.texts(), c.texts);
   EXPECT_EQ(form.result() == QDialog::Accepted, c.closed);
   EXPECT_EQ(selection, c.selection_after);
-  EXPECT_EQ(store_->PackPending, std::any_of(c.folders.begin(), c.folders.end(),
+  EXPECT_EQ(store_->PackPending(), std::any_of(c.folders.begin(), c.folders.end(),
                                              [](const Class& f) { return f.deleted; }));
   ExpectConsistent();
   EXPECT_EQ(Classes("F"), c.folders);

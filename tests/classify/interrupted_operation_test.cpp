@@ -47,20 +47,19 @@ const Operation kOperations[] = {
      [](DataStore& s) {
        const AccountChart chart(AccountKind::kExpense);
        chart.Open(s);
-       chart.buffer(s) = {9, "Fuel", true};
-       RenumberAccount(s, chart, 2, 5);
+       RenumberAccount(s, chart, 2, 5, {9, "Fuel", true});
      }},
     {"MergeIncomeAccount",
      [](DataStore& s) {
        const AccountChart chart(AccountKind::kIncome);
        chart.Open(s);
        if (FindAccount(s, chart, 5) == 0) return;
-       chart.buffer(s) = {3, "Sales", false};
+       const AccountRecord sales{3, "Sales", false};
        const uint32_t target = FindAccount(s, chart, 3);
        if (target != 0) {
-         MergeAccount(s, chart, 2, 5, target);
+         MergeAccount(s, chart, 2, 5, target, sales);
        } else {
-         RenumberAccount(s, chart, 2, 5);
+         RenumberAccount(s, chart, 2, 5, sales);
        }
      }},
     {"DeleteIncomeAccount",

@@ -69,7 +69,7 @@ int FirstFolder(DataStore& s, int not_this) {
   s.OpenFolders();
   RecordTable t = s.folders();
   for (Moved p = t.Top(); p.Found(); p = t.Skip(1)) {
-    const int n = static_cast<int>(t.Long(s.fol_f.FolNo));
+    const int n = static_cast<int>(t.Long(s.fol_f().FolNo));
     if (n != not_this) return n;
   }
   throw Fatal("no folder");
@@ -93,9 +93,8 @@ void AppendIncome(DataStore& s) {
   s.OpenIncomes();
   for (int i = 0; i < kEntered; ++i) {
     Check(s.incomes().AppendBlank());
-    s.Income = {1 + i % 2, QDateTime(QDate(2026, 6, 1).addDays(i), QTime(0, 0)),
-                "Added by hand " + QString::number(i), Money::FromCents(12345 + i), 1, false, false};
-    Check(s.StoreIncome());
+    Check(s.StoreIncome({1 + i % 2, QDateTime(QDate(2026, 6, 1).addDays(i), QTime(0, 0)),
+                "Added by hand " + QString::number(i), Money::FromCents(12345 + i), 1, false, false}));
     Check(s.incomes().Flush());
   }
   s.CloseAll();
@@ -105,9 +104,8 @@ void AppendExpense(DataStore& s) {
   s.OpenExpenses();
   for (int i = 0; i < kEntered; ++i) {
     Check(s.expenses().AppendBlank());
-    s.Expense = {QDateTime(QDate(2026, 6, 1).addDays(i), QTime(0, 0)), 4321 + i, 1 + i % 2, 1,
-                 "Hardware store", Money::FromCents(9995 + i), "nails", false};
-    Check(s.StoreExpense());
+    Check(s.StoreExpense({QDateTime(QDate(2026, 6, 1).addDays(i), QTime(0, 0)), 4321 + i, 1 + i % 2, 1,
+                 "Hardware store", Money::FromCents(9995 + i), "nails", false}));
     Check(s.expenses().Flush());
   }
   s.CloseAll();
@@ -134,8 +132,7 @@ const AccountChart kExpenseChart(AccountKind::kExpense);
 void RenumberAccountOp(DataStore& s) {
   const int from = FirstAccount(s, kExpenseChart, -1);
   const uint32_t recno = FindAccount(s, kExpenseChart, from);
-  kExpenseChart.buffer(s) = {kMaxClassNumber, "Renumbered", true};
-  RenumberAccount(s, kExpenseChart, recno, from);
+  RenumberAccount(s, kExpenseChart, recno, from, {kMaxClassNumber, "Renumbered", true});
 }
 
 void MergeAccountsOp(DataStore& s) {
@@ -143,8 +140,7 @@ void MergeAccountsOp(DataStore& s) {
   const int into = FirstAccount(s, kExpenseChart, from);
   const uint32_t recno = FindAccount(s, kExpenseChart, from);
   const uint32_t target = FindAccount(s, kExpenseChart, into);
-  kExpenseChart.buffer(s) = {into, "Merged", true};
-  MergeAccount(s, kExpenseChart, recno, from, target);
+  MergeAccount(s, kExpenseChart, recno, from, target, {into, "Merged", true});
 }
 
 void DeleteAccountOp(DataStore& s) {
@@ -153,11 +149,7 @@ void DeleteAccountOp(DataStore& s) {
 }
 
 // As the main window does on leaving when records were deleted.
-void ExitPackOp(DataStore& s) {
-  s.PackPending = true;
-  PackTables(s);
-  s.PackPending = false;
-}
+void ExitPackOp(DataStore& s) { PackTables(s); }
 
 void EraseOp(DataStore& s) { EraseData(s); }
 

@@ -67,8 +67,7 @@ TEST_F(ChangeJournalTest, WhatEndsTheUndo) {
   const Case cases[] = {
       {"FolderEdit", [](DataStore& s) {
          s.OpenFolders();
-         s.LoadFolder();
-         ASSERT_TRUE(s.StoreFolder().ok());
+         ASSERT_TRUE(s.StoreFolder(s.LoadFolder()).ok());
          s.CloseAll();
        }, false},
       {"IncomeSaved", [](DataStore& s) {

@@ -1,4 +1,5 @@
 #include "data/data_store.h"
+#include "data/store_access.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,8 +28,7 @@ class DataStoreTest : public DataDirFixture {
     store_->OpenFolders();
     RecordTable folders = store_->folders();
     for (Moved p = folders.Top(); p.Found(); p = folders.Skip(1)) {
-      store_->LoadFolder();
-      out.push_back(store_->Folder.FolNo);
+      out.push_back(store_->LoadFolder().FolNo);
     }
     store_->CloseAll();
     return out;
@@ -107,8 +107,8 @@ TEST_F(DataStoreTest, RebuildAllShowsProgressSteps) {
   const std::vector<QString> want = {"show:Rebuilding Indexes", "20", "35", "45", "50", "80",
                                      "100", "hide"};
   EXPECT_EQ(ui_.progress(), want);
-  EXPECT_EQ(store_->engine().access_mode(), 0);
-  EXPECT_TRUE(store_->engine().auto_open());
+  EXPECT_EQ(StoreAccess::engine(*store_).access_mode(), 0);
+  EXPECT_TRUE(StoreAccess::engine(*store_).auto_open());
 }
 
 TEST_F(DataStoreTest, RebuildOnlyMissingTouchesOnlyTheTableWithAMissingFile) {
@@ -155,58 +155,59 @@ TEST_F(DataStoreTest, BlankDateLoadsAsNowAndStoresAsToday) {
   Clock::SetFixed(QDateTime(QDate(2026, 3, 9), QTime(14, 30)));
   store_->OpenIncomes();
   ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-  store_->LoadIncome();
-  EXPECT_EQ(store_->Income.IncDate, QDateTime(QDate(2026, 3, 9), QTime(14, 30)));
-  ASSERT_TRUE(store_->StoreIncome().ok());
-  EXPECT_EQ(store_->incomes().Text(store_->inc_f.IncDate), "20260309");
+  const IncomeRecord blank = store_->LoadIncome();
+  EXPECT_EQ(blank.IncDate, QDateTime(QDate(2026, 3, 9), QTime(14, 30)));
+  ASSERT_TRUE(store_->StoreIncome(blank).ok());
+  EXPECT_EQ(store_->incomes().Text(store_->inc_f().IncDate), "20260309");
   store_->CloseAll();
 }
 
 TEST_F(DataStoreTest, StoredLogicalsAreTOrFNeverBlank) {
   store_->OpenIncomes();
   ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-  store_->Income = {};
-  store_->Income.IncDate = QDateTime(QDate(2026, 1, 5), QTime(0, 0));
-  store_->Income.IncImp = true;
-  ASSERT_TRUE(store_->StoreIncome().ok());
-  EXPECT_EQ(store_->incomes().Text(store_->inc_f.IncImp), "T");
-  EXPECT_EQ(store_->incomes().Text(store_->inc_f.Archive), "F");
+  IncomeRecord income;
+  income.IncDate = QDateTime(QDate(2026, 1, 5), QTime(0, 0));
+  income.IncImp = true;
+  ASSERT_TRUE(store_->StoreIncome(income).ok());
+  EXPECT_EQ(store_->incomes().Text(store_->inc_f().IncImp), "T");
+  EXPECT_EQ(store_->incomes().Text(store_->inc_f().Archive), "F");
   store_->CloseAll();
 }
 
 TEST_F(DataStoreTest, SettingsTextIsCutTo59Characters) {
   store_->OpenSettings();
-  store_->LoadSettings();
-  EXPECT_EQ(store_->Settings.FyMonth, 1);
-  EXPECT_EQ(store_->Settings.FyDay, 1);
-  store_->Settings.UName = QString(70, 'u');
-  store_->Settings.FontName = QString(70, 'f');
-  ASSERT_TRUE(store_->StoreSettings().ok());
+  SettingsRecord settings = store_->LoadSettings();
+  EXPECT_EQ(settings.FyMonth, 1);
+  EXPECT_EQ(settings.FyDay, 1);
+  settings.UName = QString(70, 'u');
+  settings.FontName = QString(70, 'f');
+  ASSERT_TRUE(store_->StoreSettings(settings).ok());
   store_->CloseAll();
   store_->OpenSettings();
-  store_->LoadSettings();
-  EXPECT_EQ(store_->Settings.UName, QString(59, 'u') + " ");  // the field is 60 wide
-  EXPECT_EQ(store_->Settings.FontName.trimmed(), QString(59, 'f'));
+  const SettingsRecord stored = store_->LoadSettings();
+  EXPECT_EQ(stored.UName, QString(59, 'u') + " ");  // the field is 60 wide
+  EXPECT_EQ(stored.FontName.trimmed(), QString(59, 'f'));
   store_->CloseAll();
 }
 
 TEST_F(DataStoreTest, AmountTooWideIsRefusedAndRecordUnchanged) {
   store_->OpenIncomes();
   ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-  store_->Income = {7, QDateTime(QDate(2026, 2, 1), QTime()), "First", Money::FromCents(1250), 1, false, false};
-  ASSERT_TRUE(store_->StoreIncome().ok());
-  store_->Income.IncDesc = "Second";
-  store_->Income.IncAmt = Money::FromCents(100000000000000);  // N 12 2 holds at most 999999999.99
-  Status s = store_->StoreIncome();
+  IncomeRecord income{7, QDateTime(QDate(2026, 2, 1), QTime()), "First", Money::FromCents(1250), 1,
+                      false, false};
+  ASSERT_TRUE(store_->StoreIncome(income).ok());
+  income.IncDesc = "Second";
+  income.IncAmt = Money::FromCents(100000000000000);  // N 12 2 holds at most 999999999.99
+  Status s = store_->StoreIncome(income);
   EXPECT_FALSE(s.ok());
   EXPECT_TRUE(QString::fromStdString(s.message()).contains("IncAmt", Qt::CaseInsensitive))
       << s.message();
   EXPECT_TRUE(QString::fromStdString(s.message()).contains("INC5.dbf record 1")) << s.message();
   store_->CloseAll();
   store_->OpenIncomes();
-  store_->LoadIncome();
-  EXPECT_EQ(store_->Income.IncDesc.trimmed(), "First");
-  EXPECT_EQ(store_->Income.IncAmt, Money::FromCents(1250));
+  const IncomeRecord kept = store_->LoadIncome();
+  EXPECT_EQ(kept.IncDesc.trimmed(), "First");
+  EXPECT_EQ(kept.IncAmt, Money::FromCents(1250));
   store_->CloseAll();
 }
 
@@ -219,7 +220,7 @@ TEST_F(DataStoreTest, MissingTableEndsTheProgramWithItsName) {
   }
   ASSERT_EQ(ui_.texts().size(), 1u);
   EXPECT_EQ(ui_.texts()[0], "Unable to open file INC5.DBF\nProgram will now terminate.");
-  EXPECT_TRUE(store_->engine().tables().empty());
+  EXPECT_FALSE(store_->AnyTableOpen());
 }
 
 TEST_F(DataStoreTest, DamagedGroupFileIsRecreatedInsteadOfEndingTheProgram) {
@@ -235,6 +236,40 @@ TEST_F(DataStoreTest, MissingIndexFileIsRebuiltOnOpen) {
   EXPECT_EQ(FolderNumbersInOrder(), (std::vector<int>{1, 2, 3}));
 }
 
+// The pack at exit follows the deletions themselves: a deleted record asks
+// for the pack of its table, and only that table's pack answers it.
+TEST_F(DataStoreTest, DeletingAsksForThePackOfItsTableUntilItIsPacked) {
+  AddFolders({1, 2});
+  AddAccounts(true, {1, 2});
+  EXPECT_FALSE(store_->PackPending());
+  store_->OpenFolders();
+  ASSERT_TRUE(store_->folders().Go(2).ok());
+  ASSERT_TRUE(store_->folders().Delete().ok());
+  store_->OpenIncomeAccounts();
+  ASSERT_TRUE(store_->income_accounts().Go(1).ok());
+  ASSERT_TRUE(store_->income_accounts().Delete().ok());
+  store_->CloseAll();
+  EXPECT_TRUE(store_->PackPending());
+  ASSERT_TRUE(store_->PackTable("FOLDER").ok());
+  EXPECT_TRUE(store_->PackPending()) << "ACCI still holds a deleted record";
+  ASSERT_TRUE(store_->PackTable("acci").ok());
+  EXPECT_FALSE(store_->PackPending());
+}
+
+// The settings in force change only when they are stored.
+TEST_F(DataStoreTest, StoredSettingsComeIntoForceAndRefusedOnesDoNot) {
+  store_->OpenSettings();
+  store_->UseSettings(store_->LoadSettings());
+  SettingsRecord settings = store_->Settings();
+  settings.FyMonth = 7;
+  ASSERT_TRUE(store_->StoreSettings(settings).ok());
+  EXPECT_EQ(store_->Settings().FyMonth, 7);
+  settings.FyMonth = 1000;  // wider than the field
+  EXPECT_FALSE(store_->StoreSettings(settings).ok());
+  EXPECT_EQ(store_->Settings().FyMonth, 7);
+  store_->CloseAll();
+}
+
 }  // namespace
 }  // namespace kpr
 
@@ -246,7 +281,7 @@ namespace {
 TEST_F(DataStoreTest, RebuildEndedByAFailureRestoresTheEngineSettings) {
   ASSERT_EQ(std::remove(Path("ACC.dbf").c_str()), 0);
   EXPECT_THROW(store_->RebuildIndexes(false), ProgramExit);
-  const Engine& engine = store_->engine();
+  const Engine& engine = StoreAccess::engine(*store_);
   EXPECT_TRUE(engine.auto_open());
   EXPECT_TRUE(engine.safety());
   EXPECT_EQ(engine.access_mode(), 0);

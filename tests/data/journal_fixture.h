@@ -28,13 +28,12 @@ class JournalFixture : public DataDirFixture {
     ASSERT_TRUE(journal->WillAppend(folders).ok());
     ASSERT_TRUE(journal->Seal().ok());
     for (Moved p = folders.Top(); p.Found(); p = folders.Skip(1)) {
-      store_->LoadFolder();
-      store_->Folder.FolName = name;
-      ASSERT_TRUE(store_->StoreFolder().ok());
+      FolderRecord folder = store_->LoadFolder();
+      folder.FolName = name;
+      ASSERT_TRUE(store_->StoreFolder(folder).ok());
     }
     ASSERT_TRUE(folders.AppendBlank().ok());
-    store_->Folder = {9, name};
-    ASSERT_TRUE(store_->StoreFolder().ok());
+    ASSERT_TRUE(store_->StoreFolder({9, name}).ok());
     if (finish) {
       ASSERT_TRUE(journal->Finish().ok());
     }
@@ -45,8 +44,7 @@ class JournalFixture : public DataDirFixture {
     std::vector<QString> out;
     store_->OpenFolders();
     EXPECT_TRUE(store_->folders().ForEachLive([&] {
-      store_->LoadFolder();
-      out.push_back(store_->Folder.FolName.trimmed());
+      out.push_back(store_->LoadFolder().FolName.trimmed());
       return true;
     }).ok());
     store_->CloseAll();

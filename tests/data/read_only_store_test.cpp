@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "data/data_store.h"
+#include "data/store_access.h"
 #include "tests/support/data_dir.h"
 #include "tests/support/dir_snapshot.h"
 #include "tests/support/faulty_file_system.h"
@@ -68,17 +69,16 @@ TEST_F(ReadOnlyStoreTest, ReadsEveryTableAndWritesNothing) {
   };
   for (const auto& o : opens) {
     o.open();
-    Table* t = store_->OpenedTable(o.table);
+    Table* t = StoreAccess::OpenedTable(*store_, o.table);
     ASSERT_NE(t, nullptr) << o.table;
     EXPECT_FALSE(t->dbf()->writable()) << o.table;
   }
-  store_->LoadFolder();
-  EXPECT_EQ(store_->Folder.FolNo, 1);
-  store_->LoadIncomeAccount();
-  EXPECT_EQ(store_->IncomeAccount.AccNo, 4);
+  FolderRecord folder = store_->LoadFolder();
+  EXPECT_EQ(folder.FolNo, 1);
+  EXPECT_EQ(store_->LoadIncomeAccount().AccNo, 4);
 
-  store_->Folder.FolName = "Changed";
-  ASSERT_TRUE(store_->StoreFolder().ok());  // the record buffer only
+  folder.FolName = "Changed";
+  ASSERT_TRUE(store_->StoreFolder(folder).ok());  // the record in memory only
   EXPECT_FALSE(store_->folders().Flush().ok());
   store_->CloseAll();
 

@@ -13,7 +13,7 @@
 namespace kpr {
 namespace {
 
-// The record buffers' way: the number's double, rounded to cents.
+// The data store's loads' way: the number's double, rounded to cents.
 Money ThroughDouble(const std::string& text) {
   try {
     return Money::FromDouble(ParseNumberText(text));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/data_store.h"
+#include "data/store_access.h"
 #include "engine/engine.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/table_helpers.h"
@@ -287,7 +288,7 @@ TEST_F(IndexTrustTest, DamagedGroupFileNeverCrashesAndTheProgramRecreatesIt) {
     DataStore store(work_, &ui);
     store.SetExitHandler([](const std::string& m) { throw std::runtime_error(m); });
     ASSERT_NO_THROW(store.OpenExpenses());
-    ExpectExp5TagsRight(store.OpenedTable("EXP5"));
+    ExpectExp5TagsRight(StoreAccess::OpenedTable(store, "EXP5"));
     store.CloseAll();
   }
 }

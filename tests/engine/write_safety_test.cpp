@@ -15,6 +15,7 @@
 
 #include "engine/coding.h"
 #include "data/data_store.h"
+#include "data/store_access.h"
 #include "engine/engine.h"
 #include "tests/support/faulty_file_system.h"
 #include "tests/support/forwarding_file_system.h"
@@ -342,7 +343,7 @@ TEST_F(WriteSafetyTest, DamagedIndexWithAMatchingStampIsRebuiltWhenItFails) {
                note.find("rebuilt") != std::string::npos;
     }
     EXPECT_TRUE(named);
-    ExpectExp5TagsRight(store.OpenedTable("EXP5"));
+    ExpectExp5TagsRight(StoreAccess::OpenedTable(store, "EXP5"));
     store.CloseAll();
     EXPECT_EQ(ui.texts().size(), 0u);
     ExpectBooksWhole(c.what);

@@ -61,8 +61,8 @@ TEST_F(EntryLoopTest, SavedRowIsCurrentThenTheLastRowAfterDelete) {
   EXPECT_EQ(saved_row, 1);
   EXPECT_EQ(rows_after_delete, 2);
   EXPECT_EQ(after_delete_row, 1);
-  EXPECT_TRUE(store_->engine().tables().empty());
-  EXPECT_TRUE(store_->PackPending);
+  EXPECT_FALSE(store_->AnyTableOpen());
+  EXPECT_TRUE(store_->PackPending());
   for (uint32_t r = 1; r <= 3; ++r) {
     const IncomeRecord rec = Read(r);
     EXPECT_EQ(Deleted(r), r == 3) << r;
@@ -101,8 +101,8 @@ TEST_F(EntryLoopTest, ExpenseLoopAddsEditsAndDeletes) {
   EXPECT_EQ(rows, 2);
   EXPECT_EQ(saved_row, 1);
   EXPECT_EQ(after_delete_row, 0);
-  EXPECT_TRUE(store_->engine().tables().empty());
-  EXPECT_TRUE(store_->PackPending);
+  EXPECT_FALSE(store_->AnyTableOpen());
+  EXPECT_TRUE(store_->PackPending());
   EXPECT_TRUE(ExpenseDeleted(1));
   EXPECT_FALSE(ExpenseDeleted(2));
   EXPECT_EQ(ReadExpense(2).CheckNo, 501);

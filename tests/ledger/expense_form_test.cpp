@@ -124,7 +124,7 @@ TEST_F(ExpenseFormTest, TypedTwoDigitYearsAreStoredInTheCenturyWindow) {
     form.BtnSaveClick();
     ASSERT_GT(selection, 0) << c.typed;
     EXPECT_TRUE(store_->expenses().Go(static_cast<uint32_t>(selection)).ok());
-    EXPECT_EQ(store_->expenses().Text(store_->exp_f.ExpDate), c.stored.toString("yyyyMMdd"))
+    EXPECT_EQ(store_->expenses().Text(store_->exp_f().ExpDate), c.stored.toString("yyyyMMdd"))
         << c.typed;
   }
   ExpectConsistent();
@@ -214,7 +214,7 @@ TEST_F(ExpenseFormTest, EditClearsArchiveAndDeleteAsksNothing) {
   form.BtnDeleteClick();
   EXPECT_TRUE(ui_.texts().empty());
   EXPECT_EQ(selection, 0);
-  EXPECT_TRUE(store_->PackPending);
+  EXPECT_TRUE(store_->PackPending());
   ExpectConsistent();
   EXPECT_TRUE(ExpenseDeleted(rec));
 }

@@ -168,7 +168,7 @@ TEST_F(IncomeFormTest, DeleteAsksNothingAndSetsPackPending) {
   form.BtnDeleteClick();
   EXPECT_TRUE(ui_.texts().empty());
   EXPECT_EQ(selection, 0);
-  EXPECT_TRUE(store_->PackPending);
+  EXPECT_TRUE(store_->PackPending());
   ExpectConsistent();
   EXPECT_TRUE(Deleted(rec));
   EXPECT_FALSE(Deleted(1));

@@ -34,8 +34,7 @@ class LedgerFixture : public DataDirFixture {
                      bool archived = false, bool imported = false) {
     store_->OpenIncomes();
     EXPECT_TRUE(store_->incomes().AppendBlank().ok());
-    store_->Income = {3, QDateTime(date, QTime(0, 0)), desc, Money::FromDouble(amount), folder, imported, archived};
-    EXPECT_TRUE(store_->StoreIncome().ok());
+    EXPECT_TRUE(store_->StoreIncome({3, QDateTime(date, QTime(0, 0)), desc, Money::FromDouble(amount), folder, imported, archived}).ok());
     const uint32_t recno = store_->incomes().RecNo();
     store_->CloseAll();
     return recno;
@@ -45,8 +44,7 @@ class LedgerFixture : public DataDirFixture {
   IncomeRecord Read(uint32_t recno) {
     store_->OpenIncomes();
     EXPECT_TRUE(store_->incomes().Go(recno).ok());
-    store_->LoadIncome();
-    IncomeRecord r = store_->Income;
+    IncomeRecord r = store_->LoadIncome();
     store_->CloseAll();
     return r;
   }
@@ -69,9 +67,8 @@ class LedgerFixture : public DataDirFixture {
                       int check = 0, bool archived = false) {
     store_->OpenExpenses();
     EXPECT_TRUE(store_->expenses().AppendBlank().ok());
-    store_->Expense = {QDateTime(date, QTime(0, 0)), check, account, folder, pay_to, Money::FromDouble(amount),
-                       "memo", archived};
-    EXPECT_TRUE(store_->StoreExpense().ok());
+    EXPECT_TRUE(store_->StoreExpense({QDateTime(date, QTime(0, 0)), check, account, folder, pay_to, Money::FromDouble(amount),
+                       "memo", archived}).ok());
     const uint32_t recno = store_->expenses().RecNo();
     store_->CloseAll();
     return recno;
@@ -79,8 +76,7 @@ class LedgerFixture : public DataDirFixture {
   ExpenseRecord ReadExpense(uint32_t recno) {
     store_->OpenExpenses();
     EXPECT_TRUE(store_->expenses().Go(recno).ok());
-    store_->LoadExpense();
-    ExpenseRecord r = store_->Expense;
+    ExpenseRecord r = store_->LoadExpense();
     store_->CloseAll();
     return r;
   }

@@ -1,3 +1,4 @@
+#include "data/store_access.h"
 #include "maint/erase_data.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,17 @@ class EraseDataTest : public testing::DataDirFixture {
     AddAccounts(false, {10});
     store_->OpenIncomes();
     ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-    store_->Income = {1, QDateTime(QDate(2026, 1, 1), QTime()), "x", Money::FromCents(100), 1, false, false};
-    ASSERT_TRUE(store_->StoreIncome().ok());
+    ASSERT_TRUE(store_->StoreIncome({1, QDateTime(QDate(2026, 1, 1), QTime()), "x", Money::FromCents(100), 1, false, false}).ok());
     store_->OpenExpenses();
     ASSERT_TRUE(store_->expenses().AppendBlank().ok());
-    store_->Expense.ExpDate = QDateTime(QDate(2026, 1, 1), QTime());
-    ASSERT_TRUE(store_->StoreExpense().ok());
+    ExpenseRecord expense;
+    expense.ExpDate = QDateTime(QDate(2026, 1, 1), QTime());
+    ASSERT_TRUE(store_->StoreExpense(expense).ok());
     store_->CloseAll();
   }
 
   uint32_t Count(const char* table) {
-    Table* t = testing::OpenTable(store_->engine(), table);
+    Table* t = testing::OpenTable(StoreAccess::engine(*store_), table);
     const uint32_t n = t->RecCount();
     store_->CloseAll();
     return n;

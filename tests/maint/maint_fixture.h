@@ -36,9 +36,8 @@ inline void MaintFixture::SetUp() {
   store_->OpenExpenses();
   for (int i = 0; i < 60; ++i) {
     ASSERT_TRUE(store_->expenses().AppendBlank().ok());
-    store_->Expense = {QDateTime(QDate(2026, 3, 1 + i % 28), QTime()), 100 + i, 5 + i % 3, 1 + i % 2,
-                       QString("Payee %1").arg(i), Money::FromCents(1234 + i), "memo", false};
-    ASSERT_TRUE(store_->StoreExpense().ok());
+    ASSERT_TRUE(store_->StoreExpense({QDateTime(QDate(2026, 3, 1 + i % 28), QTime()), 100 + i, 5 + i % 3, 1 + i % 2,
+                       QString("Payee %1").arg(i), Money::FromCents(1234 + i), "memo", false}).ok());
   }
   store_->CloseAll();
   fstore_ = std::make_unique<DataStore>(dir_.path(), &ui_, &faulty_);
@@ -49,9 +48,8 @@ inline void MaintFixture::SetUp() {
 inline void MaintFixture::AddIncome(int day, const QString& text) {
   store_->OpenIncomes();
   ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-  store_->Income = {1 + day % 2, QDateTime(QDate(2026, 2, day), QTime()), text,
-                    Money::FromCents(day * 1000 + 5), 1 + day % 2, day % 3 == 0, false};
-  ASSERT_TRUE(store_->StoreIncome().ok());
+  ASSERT_TRUE(store_->StoreIncome({1 + day % 2, QDateTime(QDate(2026, 2, day), QTime()), text,
+                    Money::FromCents(day * 1000 + 5), 1 + day % 2, day % 3 == 0, false}).ok());
   store_->CloseAll();
 }
 

@@ -131,8 +131,7 @@ TEST_P(OldDataUpgradeTest, ConvertsLiveRecordsAndLeavesTheOldFilesAlone) {
   std::vector<IncomeRecord> incomes;
   RecordTable inc = store_->incomes();
   for (Moved p = inc.Top(); p.Found(); p = inc.Skip(1)) {
-    store_->LoadIncome();
-    incomes.push_back(store_->Income);
+    incomes.push_back(store_->LoadIncome());
   }
   store_->CloseAll();
   ASSERT_EQ(incomes.size(), 2u);
@@ -151,21 +150,21 @@ TEST_P(OldDataUpgradeTest, ConvertsLiveRecordsAndLeavesTheOldFilesAlone) {
   store_->OpenExpenses();
   RecordTable exp = store_->expenses();
   ASSERT_EQ(exp.RecCount(), 1u);
-  store_->LoadExpense();
-  EXPECT_EQ(store_->Expense.ExpDate.date(), QDate(1997, 1, 1));
-  EXPECT_EQ(store_->Expense.CheckNo, 1234);
-  EXPECT_EQ(store_->Expense.AccNo, 5);
-  EXPECT_EQ(store_->Expense.PayTo.trimmed(), "Hardware store");
-  EXPECT_EQ(store_->Expense.EMemo.trimmed(), "nails");
-  EXPECT_EQ(store_->Expense.Amount, Money::FromCents(9995));
+  const ExpenseRecord expense = store_->LoadExpense();
+  EXPECT_EQ(expense.ExpDate.date(), QDate(1997, 1, 1));
+  EXPECT_EQ(expense.CheckNo, 1234);
+  EXPECT_EQ(expense.AccNo, 5);
+  EXPECT_EQ(expense.PayTo.trimmed(), "Hardware store");
+  EXPECT_EQ(expense.EMemo.trimmed(), "nails");
+  EXPECT_EQ(expense.Amount, Money::FromCents(9995));
   store_->CloseAll();
 
   store_->OpenIncomeAccounts();
   ASSERT_EQ(store_->income_accounts().RecCount(), 1u);
-  store_->LoadIncomeAccount();
-  EXPECT_EQ(store_->IncomeAccount.AccNo, 1);
-  EXPECT_EQ(store_->IncomeAccount.AcDesc.trimmed(), "Ordinary Income");
-  EXPECT_TRUE(store_->IncomeAccount.AcDed);
+  const AccountRecord account = store_->LoadIncomeAccount();
+  EXPECT_EQ(account.AccNo, 1);
+  EXPECT_EQ(account.AcDesc.trimmed(), "Ordinary Income");
+  EXPECT_TRUE(account.AcDed);
   store_->CloseAll();
   store_->OpenExpenseAccounts();
   EXPECT_EQ(store_->expense_accounts().RecCount(), 1u);

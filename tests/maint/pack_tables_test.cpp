@@ -1,3 +1,4 @@
+#include "data/store_access.h"
 #include "maint/pack_tables.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,8 @@ class PackTablesTest : public testing::DataDirFixture {
     store_->OpenIncomes();
     for (int i = 1; i <= n; ++i) {
       ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-      store_->Income = {i % 3 + 1, QDateTime(QDate(2026, 1, i), QTime()), QString("Income %1").arg(i),
-                        Money::FromCents(i * 1000), 1, false, false};
-      ASSERT_TRUE(store_->StoreIncome().ok());
+      ASSERT_TRUE(store_->StoreIncome({i % 3 + 1, QDateTime(QDate(2026, 1, i), QTime()), QString("Income %1").arg(i),
+                        Money::FromCents(i * 1000), 1, false, false}).ok());
     }
     store_->CloseAll();
   }
@@ -26,8 +26,7 @@ class PackTablesTest : public testing::DataDirFixture {
     RecordTable incomes = store_->incomes();
     incomes.UseOrder(order);
     for (Moved p = incomes.Top(); p.Found(); p = incomes.Skip(1)) {
-      store_->LoadIncome();
-      out.push_back(store_->Income.IncDesc.trimmed());
+      out.push_back(store_->LoadIncome().IncDesc.trimmed());
     }
     store_->CloseAll();
     return out;
@@ -55,7 +54,7 @@ TEST_F(PackTablesTest, RemovesDeletedIncomeFromFileAndBothTags) {
   const std::vector<QString> progress = {"show:Packing Data Files", "10", "40", "50", "90", "95",
                                          "100", "hide"};
   EXPECT_EQ(ui_.progress(), progress);
-  EXPECT_EQ(store_->engine().access_mode(), 0);
+  EXPECT_EQ(StoreAccess::engine(*store_).access_mode(), 0);
   EXPECT_TRUE(ui_.texts().empty());
 }
 

@@ -21,8 +21,7 @@ class GeneralLedgerTest : public ReportFixture {
   void SetUp() override {
     ReportFixture::SetUp();
     AddFolders({1, 2, 3});
-    store_->Settings.FyMonth = 7;
-    store_->Settings.FyDay = 1;
+    UseFiscalStart(7, 1);
   }
 
   std::unique_ptr<ReportDocument> Build(QDate from = QDate(1999, 6, 1),
@@ -129,7 +128,7 @@ TEST_F(GeneralLedgerTest, KprdataGivesTheViewersExportBytes) {
   Clock::Reset();  // the command dates its pages today, in the system's locale
   LocaleFormats::ResetForTesting();
   store_->OpenSettings();
-  store_->LoadSettings();  // the fiscal year as the file has it
+  store_->UseSettings(store_->LoadSettings());  // the fiscal year as the file has it
   store_->CloseAll();
   AddEntries(true, {{3, 1, QDate(1999, 6, 10), 5000, false, "Fee"}});
   AddEntries(false, {{4, 2, QDate(1999, 6, 10), 1250, false, "Stamps"}});

@@ -30,16 +30,14 @@ class GoldenReportTest : public ReportFixture {
  protected:
   void SetUp() override {
     ReportFixture::SetUp();
-    store_->Settings.FyMonth = 7;
-    store_->Settings.FyDay = 1;
+    UseFiscalStart(7, 1);
   }
 
   void AddNamedFolders(const std::vector<FolderRecord>& folders) {
     store_->OpenFolders();
     for (const FolderRecord& f : folders) {
       ASSERT_TRUE(store_->folders().AppendBlank().ok());
-      store_->Folder = f;
-      ASSERT_TRUE(store_->StoreFolder().ok());
+      ASSERT_TRUE(store_->StoreFolder(f).ok());
     }
     store_->CloseAll();
   }
@@ -47,8 +45,7 @@ class GoldenReportTest : public ReportFixture {
   void AddIncome(const IncomeRecord& r, bool deleted = false) {
     store_->OpenIncomes();
     ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-    store_->Income = r;
-    ASSERT_TRUE(store_->StoreIncome().ok());
+    ASSERT_TRUE(store_->StoreIncome(r).ok());
     if (deleted) {
       ASSERT_TRUE(store_->incomes().Delete().ok());
     }
@@ -58,8 +55,7 @@ class GoldenReportTest : public ReportFixture {
   void AddExpense(const ExpenseRecord& r, bool deleted = false) {
     store_->OpenExpenses();
     ASSERT_TRUE(store_->expenses().AppendBlank().ok());
-    store_->Expense = r;
-    ASSERT_TRUE(store_->StoreExpense().ok());
+    ASSERT_TRUE(store_->StoreExpense(r).ok());
     if (deleted) {
       ASSERT_TRUE(store_->expenses().Delete().ok());
     }
@@ -222,8 +218,7 @@ TEST_F(GoldenReportTest, BoundaryDatesSplitIntoPriorPeriodAndYear) {
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(::testing::Message() << "case " << i + 1);
-    store_->Settings.FyMonth = c.fy_month;
-    store_->Settings.FyDay = c.fy_day;
+    UseFiscalStart(c.fy_month, c.fy_day);
     const QString amount = ReportAmountText(Money::FromCents(100 + i)).trimmed();
     const QString zero = ReportAmountText(Money()).trimmed();
     auto summary = BuildReport(SummaryReport(*store_, true), {i + 1}, c.from, c.through);

@@ -327,11 +327,11 @@ TEST_F(ProfitChartTest, KprdataWritesTheViewersPicture) {
   // The same picture as the program draws from the same report.
   ProfitPeriods periods;
   store_->OpenSettings();
-  store_->LoadSettings();
+  const SettingsRecord settings = store_->LoadSettings();
   store_->CloseAll();
   Build(false, QDate(1999, 1, 1), QDate(1999, 4, 30), &periods);
   const std::unique_ptr<QChart> chart =
-      MakeProfitChart(periods, ReportFontFrom(QGuiApplication::font(), store_->Settings));
+      MakeProfitChart(periods, ReportFontFrom(QGuiApplication::font(), settings));
   const QString here = QString::fromStdString(Path("here.png"));
   ASSERT_TRUE(SaveChart(*chart, ChartFormat::kPng, here));
   EXPECT_EQ(QImage(png).size(), kChartSize * kPngScale);

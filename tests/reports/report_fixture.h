@@ -42,8 +42,7 @@ class ReportFixture : public testing::DataDirFixture {
     RecordTable t = income ? store_->income_accounts() : store_->expense_accounts();
     for (const AccountRecord& a : accounts) {
       ASSERT_TRUE(t.AppendBlank().ok());
-      (income ? store_->IncomeAccount : store_->ExpenseAccount) = a;
-      ASSERT_TRUE((income ? store_->StoreIncomeAccount() : store_->StoreExpenseAccount()).ok());
+      ASSERT_TRUE((income ? store_->StoreIncomeAccount(a) : store_->StoreExpenseAccount(a)).ok());
     }
     store_->CloseAll();
   }
@@ -102,12 +101,10 @@ class ReportFixture : public testing::DataDirFixture {
       ASSERT_TRUE(t.AppendBlank().ok());
       const QDateTime date(e.date, QTime(0, 0));
       if (income) {
-        store_->Income = {e.account, date, e.text, Money::FromCents(e.cents), e.folder, false, false};
-        ASSERT_TRUE(store_->StoreIncome().ok());
+        ASSERT_TRUE(store_->StoreIncome({e.account, date, e.text, Money::FromCents(e.cents), e.folder, false, false}).ok());
       } else {
-        store_->Expense = {date, e.check, e.account, e.folder, e.text, Money::FromCents(e.cents),
-                           e.memo, false};
-        ASSERT_TRUE(store_->StoreExpense().ok());
+        ASSERT_TRUE(store_->StoreExpense({date, e.check, e.account, e.folder, e.text, Money::FromCents(e.cents),
+                           e.memo, false}).ok());
       }
       if (e.deleted) {
         ASSERT_TRUE(t.Delete().ok());

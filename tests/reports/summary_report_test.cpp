@@ -19,8 +19,7 @@ class SummaryReportTest : public ReportFixture {
   void SetUp() override {
     ReportFixture::SetUp();
     AddFolders({1, 2, 3});
-    store_->Settings.FyMonth = 7;
-    store_->Settings.FyDay = 1;
+    UseFiscalStart(7, 1);
   }
 
   // The report for folders 1 and 2 over June 1999, or nullptr when empty.
@@ -128,7 +127,7 @@ TEST_F(SummaryReportTest, KprdataGivesTheViewersExportBytes) {
   Clock::Reset();  // the command dates its pages today, in the system's locale
   LocaleFormats::ResetForTesting();
   store_->OpenSettings();
-  store_->LoadSettings();  // the fiscal year as the file has it
+  store_->UseSettings(store_->LoadSettings());  // the fiscal year as the file has it
   store_->CloseAll();
   AddChart(true, {{3, "Fees", true}, {7, "Grant", false}});
   AddEntries(true, {{3, 1, QDate(1999, 6, 1), 10000}, {7, 2, QDate(1999, 6, 15), -1250},

@@ -24,8 +24,7 @@ void DataDirFixture::AddFolders(const std::vector<int>& numbers) {
   store_->OpenFolders();
   for (int n : numbers) {
     ASSERT_TRUE(store_->folders().AppendBlank().ok());
-    store_->Folder = {n, QString("Folder %1").arg(n)};
-    ASSERT_TRUE(store_->StoreFolder().ok());
+    ASSERT_TRUE(store_->StoreFolder({n, QString("Folder %1").arg(n)}).ok());
   }
   store_->CloseAll();
 }
@@ -37,13 +36,19 @@ void DataDirFixture::AddAccounts(bool income_chart, const std::vector<int>& numb
     store_->OpenExpenseAccounts();
   }
   RecordTable t = income_chart ? store_->income_accounts() : store_->expense_accounts();
-  AccountRecord& r = income_chart ? store_->IncomeAccount : store_->ExpenseAccount;
   for (int n : numbers) {
     ASSERT_TRUE(t.AppendBlank().ok());
-    r = {n, QString("Account %1").arg(n), n % 2 == 0};
-    ASSERT_TRUE((income_chart ? store_->StoreIncomeAccount() : store_->StoreExpenseAccount()).ok());
+    const AccountRecord r{n, QString("Account %1").arg(n), n % 2 == 0};
+    ASSERT_TRUE((income_chart ? store_->StoreIncomeAccount(r) : store_->StoreExpenseAccount(r)).ok());
   }
   store_->CloseAll();
+}
+
+void DataDirFixture::UseFiscalStart(int month, int day) {
+  SettingsRecord settings = store_->Settings();
+  settings.FyMonth = month;
+  settings.FyDay = day;
+  store_->UseSettings(settings);
 }
 
 }  // namespace kpr::testing

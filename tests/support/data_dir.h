@@ -25,9 +25,12 @@ class DataDirFixture : public ::testing::Test {
   void SetUp() override;
   std::string Path(const std::string& name) const { return dir_.File(name); }
 
-  // Appends folders / accounts / incomes through the data store's buffers.
+  // Appends folders / accounts through the data store.
   void AddFolders(const std::vector<int>& numbers);
   void AddAccounts(bool income_chart, const std::vector<int>& numbers);
+  // Puts the fiscal year start in force, as if KPR1 held it when the
+  // books were opened.
+  void UseFiscalStart(int month, int day);
 
   TempDir dir_;
   ScriptedUi ui_;

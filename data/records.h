@@ -1,6 +1,6 @@
-// The record buffers: one set of values per table, named as the fields.
-// They outlive the open table; operations fill a buffer and store it into a
-// record, or load a record and read the buffer. Amounts are exact Money
+// The records as values: one struct per table, named as the fields. The
+// data store loads the current record into one and stores one into the
+// current record; they outlive the open table. Amounts are exact Money
 // from the table to the screen.
 #pragma once
 
