@@ -36,20 +36,10 @@
 #include "app/picture_button.h"
 #include "app/progress_box.h"
 #include "app/setup_page.h"
-#include "text/locale_formats.h"
 #include "text/program_name.h"
 
 namespace kpr {
 namespace {
-
-// The date mask: two-digit month, day and year in the locale's order.
-QString DateMask() {
-  QString mask;
-  for (QChar c : LocaleFormats::ShortDateFormat()) {
-    mask += c.isLetter() ? QChar('9') : c;
-  }
-  return mask + ";_";
-}
 
 QWidget* Row(QWidget* parent, std::initializer_list<QWidget*> widgets) {
   auto* row = new QWidget(parent);
@@ -156,8 +146,7 @@ QWidget* MainWindow::BuildIncomeExpensePage() {
         &MainWindow::ImportClicked, kWrites},
        {"BtnRateChange", "rate_change", "Rate\nChange", "Adjust rate based expense amounts.",
         &MainWindow::RateChangeClicked, kWrites}});
-  folder_box_ = new QComboBox(page);
-  folder_box_->setObjectName("FolderCBox");
+  folder_box_ = new NumberedChoiceBox("FolderCBox", /*editable=*/false, page);
   folder_box_->setAccessibleName("Default Folder");  // its name, not its value
   folder_box_->setToolTip("Change to limit view to a single folder");
   folder_box_->setMinimumWidth(260);
@@ -195,12 +184,9 @@ QWidget* MainWindow::BuildReportPage() {
   connect(prof, &QToolButton::clicked, this, [this, prof] { ShowReportMenu(profit_menu_, prof); });
   connect(gl, &QToolButton::clicked, this, &MainWindow::GeneralLedgerClicked);
 
-  range_from_ = new QLineEdit(page);
-  range_from_->setObjectName("MaskEdit1");
-  range_through_ = new QLineEdit(page);
-  range_through_->setObjectName("MaskEdit2");
-  for (QLineEdit* e : {range_from_, range_through_}) {
-    e->setInputMask(DateMask());
+  range_from_ = new DateField("MaskEdit1", page);
+  range_through_ = new DateField("MaskEdit2", page);
+  for (DateField* e : {range_from_, range_through_}) {
     e->setMaximumWidth(96);
     range_check_.Watch(e, [this, e] { return RangeLeft(e); });
     connect(e, &QLineEdit::textChanged, this, [this, e] { RangeTextChanged(e); });

@@ -13,7 +13,9 @@
 
 #include "app/app_state.h"
 #include "data/data_store.h"
+#include "forms/date_field.h"
 #include "forms/field_check.h"
+#include "forms/numbered_choice_box.h"
 #include "reports/report_frame.h"
 
 class QComboBox;
@@ -196,9 +198,9 @@ class MainWindow : public QMainWindow {
   DriveDirChooser* drive_dir_ = nullptr;
   QToolButton* undo_ = nullptr;
   std::vector<QToolButton*> writing_buttons_;
-  QComboBox* folder_box_ = nullptr;
-  QLineEdit* range_from_ = nullptr;
-  QLineEdit* range_through_ = nullptr;
+  NumberedChoiceBox* folder_box_ = nullptr;
+  DateField* range_from_ = nullptr;
+  DateField* range_through_ = nullptr;
   QMenu* expense_menu_ = nullptr;
   QMenu* income_menu_ = nullptr;
   QMenu* profit_menu_ = nullptr;

@@ -28,9 +28,7 @@
 #include "maint/pack_tables.h"
 #include "reports/report_runs.h"
 #include "text/clock.h"
-#include "data/valid_date.h"
 #include "text/date_text.h"
-#include "text/locale_formats.h"
 
 namespace kpr {
 
@@ -86,10 +84,7 @@ void MainWindow::RefillFolderBoxIfNeeded() {
     folder_box_->clear();
     folder_box_->addItem("  -1 - No Default");
     RecordTable t = store_.folders();
-    store_.ExitOnFailure(t.ForEachLive([&] {
-      folder_box_->addItem(t.Text(store_.fol_f().FolNo) + " - " + t.Text(store_.fol_f().FolName));
-      return true;
-    }));
+    store_.ExitOnFailure(folder_box_->AddRecords(t, store_.fol_f().FolNo, store_.fol_f().FolName));
     store_.ExitOnFailure(t.Close());
     // The Default Folder stays chosen where it still exists, wherever the
     // refill put it; a folder that is gone leaves no default, so the lists
@@ -113,7 +108,7 @@ void MainWindow::RefillFolderBoxIfNeeded() {
 }
 
 int MainWindow::FolderNumberOf(int index) const {
-  return folder_box_->itemText(index).left(4).trimmed().toInt();
+  return NumberOfItemText(folder_box_->itemText(index)).value_or(0);
 }
 
 void MainWindow::FolderChosen(int index) {
@@ -122,22 +117,22 @@ void MainWindow::FolderChosen(int index) {
 }
 
 void MainWindow::RangeTextChanged(QLineEdit* edit) {
-  if (auto date = LocaleFormats::TextToDate(edit->text())) {
+  DateField* field = edit == range_from_ ? range_from_ : range_through_;
+  if (auto date = field->Value()) {
     (edit == range_from_ ? state_.ReportFrom : state_.ReportThrough) = QDateTime(*date, QTime(0, 0));
   }
 }
 
 bool MainWindow::RangeLeft(QLineEdit* edit) {
+  DateField* field = edit == range_from_ ? range_from_ : range_through_;
   QDateTime& in_use = edit == range_from_ ? state_.ReportFrom : state_.ReportThrough;
-  QString text = edit->text();
-  if (!ValidDate(&text, store_.ui())) {
+  if (!field->Leave(store_.ui())) {
     // The field shows the date still in use, whichever way it was left (by
     // Tab the focus comes back to it; by a click on another page it may not).
-    edit->setText(LocaleFormats::DateToText(in_use.date()));
+    field->ShowDate(in_use.date());
     return false;
   }
-  edit->setText(text);
-  if (auto date = LocaleFormats::TextToDate(text)) in_use = QDateTime(*date, QTime(0, 0));
+  if (auto date = field->Value()) in_use = QDateTime(*date, QTime(0, 0));
   return true;
 }
 

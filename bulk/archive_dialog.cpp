@@ -31,19 +31,19 @@ void ArchiveDialog::FormShow() {
   from_label_->setText(archive_mode_ ? "Archive Data From:" : "De-Archive Data From:");
   QDate from, through;
   DefaultArchiveRange(store(), &from, &through);
-  ShowDate(from_, from);
-  ShowDate(through_, through);
+  from_->ShowDate(from);
+  through_->ShowDate(through);
   from_->setFocus();
 }
 
 void ArchiveDialog::BtnOKClick() {
   const bool archive = archive_mode_;
-  if (!DateExit(from_) || !DateExit(through_)) return;
+  if (!from_->Leave(store().ui()) || !through_->Leave(store().ui())) return;
   QDate from, through;
   try {
     // As stored: inside the century window, no time of day.
-    from = YmdToDate(DateToYmd(QDateTime(*DateOf(from_), QTime(0, 0)))).date();
-    through = YmdToDate(DateToYmd(QDateTime(*DateOf(through_), QTime(0, 0)))).date();
+    from = YmdToDate(DateToYmd(QDateTime(*from_->Value(), QTime(0, 0)))).date();
+    through = YmdToDate(DateToYmd(QDateTime(*through_->Value(), QTime(0, 0)))).date();
   } catch (const ConversionError& e) {
     store().ui().Warn(e.message());
     return;

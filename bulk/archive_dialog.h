@@ -15,8 +15,8 @@ class ArchiveDialog : public BulkDialog {
   ArchiveDialog(DataStore& store, const bool& archive_mode, QWidget* parent = nullptr);
 
   QLabel* from_label() const { return from_label_; }
-  QLineEdit* from_edit() const { return from_; }
-  QLineEdit* through_edit() const { return through_; }
+  DateField* from_edit() const { return from_; }
+  DateField* through_edit() const { return through_; }
 
   // Captions by mode and the last complete fiscal year as the range.
   void FormShow() override;
@@ -27,8 +27,8 @@ class ArchiveDialog : public BulkDialog {
  private:
   const bool& archive_mode_;
   QLabel* from_label_;
-  QLineEdit* from_;
-  QLineEdit* through_;
+  DateField* from_;
+  DateField* through_;
 };
 
 }  // namespace kpr

@@ -1,7 +1,6 @@
 #include "bulk/bulk_dialog.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,29 +12,10 @@
 #include <QVBoxLayout>
 
 #include "data/data_store.h"
-#include "data/valid_date.h"
 #include "forms/field_check.h"
 #include "text/amount_text.h"
-#include "text/locale_formats.h"
 
 namespace kpr {
-namespace {
-
-// Two digits each for month, day and year in the locale's order; month and
-// day digits may be left out, the year's may not.
-QString DateMask() {
-  QString mask;
-  for (QChar c : LocaleFormats::ShortDateFormat()) {
-    if (!c.isLetter()) {
-      mask += c;
-    } else {
-      mask += c == 'y' ? QChar('9') : QChar('0');
-    }
-  }
-  return mask + ";_";
-}
-
-}  // namespace
 
 BulkDialog::BulkDialog(DataStore& store, const char* object_name, QSize size,
                        const char* help_topic, const char* action_name,
@@ -71,24 +51,17 @@ BulkDialog::BulkDialog(DataStore& store, const char* object_name, QSize size,
   fields_->setColumnStretch(4, 1);
 }
 
-QLineEdit* BulkDialog::MakeDateEdit(const char* name) {
-  auto* edit = new QLineEdit(this);
-  edit->setObjectName(name);
-  edit->setInputMask(DateMask());
-  edit->setFixedWidth(edit->fontMetrics().horizontalAdvance("999999999") + 16);
-  edit->installEventFilter(this);
+DateField* BulkDialog::MakeDateEdit(const char* name) {
+  auto* edit = new DateField(name, this);
   field_check_.Watch(edit, [this, edit] {
-    DateExit(edit);  // gives the focus back itself
+    edit->Leave(store_.ui());  // gives the focus back itself
     return true;
   });
   return edit;
 }
 
-QComboBox* BulkDialog::MakeChoiceBox(const char* name, bool editable) {
-  auto* box = new QComboBox(this);
-  box->setObjectName(name);
-  box->setEditable(editable);
-  if (editable) box->setInsertPolicy(QComboBox::NoInsert);
+NumberedChoiceBox* BulkDialog::MakeChoiceBox(const char* name, bool editable) {
+  auto* box = new NumberedChoiceBox(name, editable, this);
   box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(40, 'n')));
   return box;
 }
@@ -146,44 +119,10 @@ void BulkDialog::FinishLayout(QWidget* top) {
   }
 }
 
-bool BulkDialog::DateExit(QLineEdit* edit) {
-  QString text = edit->text();
-  if (!ValidDate(&text, store_.ui())) {
-    QMetaObject::invokeMethod(edit, [edit] { edit->setFocus(); }, Qt::QueuedConnection);
-    return false;
-  }
-  edit->setText(text);
-  return true;
-}
-
-std::optional<QDate> BulkDialog::DateOf(const QLineEdit* edit) {
-  return LocaleFormats::TextToDate(edit->text());
-}
-
-void BulkDialog::ShowDate(QLineEdit* edit, const QDate& date) {
-  edit->setText(LocaleFormats::DateToText(date));
-}
-
-int BulkDialog::FillChoices(QComboBox* box, RecordTable table, int number_field, int text_field) {
-  box->clear();
-  table.UseOrder(Order::kByNumber);
-  store_.ExitOnFailure(table.ForEachLive([&] {
-    box->addItem(table.Text(number_field) + " - " + table.Text(text_field));
-    return true;
-  }));
-  box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+int BulkDialog::FillChoices(NumberedChoiceBox* box, RecordTable table, int number_field,
+                            int text_field) {
+  store_.ExitOnFailure(box->Fill(table, number_field, text_field));
   return box->count();
-}
-
-std::optional<int> BulkDialog::ItemNumber(const QComboBox* box) {
-  const int index = box->currentIndex();
-  if (index < 0) return std::nullopt;
-  const QString item = box->itemText(index);
-  if (box->isEditable() && box->currentText() != item) return std::nullopt;
-  bool ok = false;
-  const int n = item.left(4).trimmed().toInt(&ok);
-  if (!ok) return std::nullopt;
-  return n;
 }
 
 void BulkDialog::ShowFailure(const Status& status) {

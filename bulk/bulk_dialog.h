@@ -6,15 +6,14 @@
 // goes through the data store's UiServices.
 #pragma once
 
-#include <QDate>
 #include <QDialog>
 #include <QSize>
-#include <optional>
 
 #include "data/record_table.h"
+#include "forms/date_field.h"
 #include "forms/field_check.h"
+#include "forms/numbered_choice_box.h"
 
-class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -49,12 +48,11 @@ class BulkDialog : public QDialog {
   BulkDialog(DataStore& store, const char* object_name, QSize size, const char* help_topic,
              const char* action_name, const char* action_caption, QWidget* parent);
 
-  // A masked date field (two digits each for month, day and year in the
-  // locale's order) checked with ValidDate when the focus leaves it.
-  QLineEdit* MakeDateEdit(const char* name);
-  // A choice box; editable ones take typed text but only a chosen item
-  // counts (ItemNumber).
-  QComboBox* MakeChoiceBox(const char* name, bool editable);
+  // A date field checked (DateField::Leave) when the focus leaves it.
+  DateField* MakeDateEdit(const char* name);
+  // A choice box of numbered records; editable ones take typed text but
+  // only a chosen item counts.
+  NumberedChoiceBox* MakeChoiceBox(const char* name, bool editable);
   // Adds a labelled row (the label is the field's buddy) below the others,
   // in focus order; with `second`, a further label and field on the row.
   QLabel* AddField(const char* label, QWidget* field, const char* second_label = nullptr,
@@ -64,19 +62,9 @@ class BulkDialog : public QDialog {
   // Lays out the fields, the buttons below them; `top`, when given, above.
   void FinishLayout(QWidget* top = nullptr);
 
-  // On leaving a date field: false (after "Invalid Date Entered") when the
-  // text is not a date, and the focus goes back to the field; otherwise the
-  // field shows the date in the short date form.
-  bool DateExit(QLineEdit* edit);
-  // The field's date, or nullopt when its text is not a date.
-  static std::optional<QDate> DateOf(const QLineEdit* edit);
-  static void ShowDate(QLineEdit* edit, const QDate& date);
-  // Fills the box with "nnnn - text" items of every live record of `table`
-  // in number order and selects the first; returns how many there are.
-  int FillChoices(QComboBox* box, RecordTable table, int number_field, int text_field);
-  // The number of the chosen item ("   3 - Sales" gives 3); nullopt when no
-  // item is chosen or the text of an editable box was typed over.
-  static std::optional<int> ItemNumber(const QComboBox* box);
+  // Fills the box with every live record of `table` in number order and
+  // selects the first; returns how many there are.
+  int FillChoices(NumberedChoiceBox* box, RecordTable table, int number_field, int text_field);
 
   // A failed operation: its message as a warning.
   void ShowFailure(const Status& status);

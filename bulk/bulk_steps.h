@@ -8,7 +8,7 @@
 
 #include "data/change_journal.h"
 #include "data/data_store.h"
-#include "reports/entry_scan.h"  // DateNumber
+#include "text/date_text.h"  // DateNumber
 
 namespace kpr {
 

@@ -89,8 +89,8 @@ void PaymentImportDialog::FormShow() {
   int month = store().Settings().FyMonth, day = store().Settings().FyDay;
   ClampFiscalStart(&month, &day);
   const QDate today = Clock::Today();
-  ShowDate(from_, FiscalYearStart(today, month, day));
-  ShowDate(through_, today);
+  from_->ShowDate(FiscalYearStart(today, month, day));
+  through_->ShowDate(today);
   from_->setFocus();
 }
 
@@ -121,8 +121,8 @@ void PaymentImportDialog::BtnImportClick() {
     store().ui().Inform("Please Choose VANTO Payment file.");
     return;
   }
-  const std::optional<QDate> from = DateOf(from_), through = DateOf(through_);
-  const std::optional<int> account = ItemNumber(account_), folder = ItemNumber(folder_);
+  const std::optional<QDate> from = from_->Value(), through = through_->Value();
+  const std::optional<int> account = account_->Number(), folder = folder_->Number();
   if (!from || !through || !account || !folder) {
     store().ui().Warn(kConversion);
     return;

@@ -18,10 +18,10 @@ class PaymentImportDialog : public BulkDialog {
 
   QPushButton* browse_button() const { return browse_; }
   QLineEdit* path_edit() const { return path_edit_; }
-  QLineEdit* from_edit() const { return from_; }
-  QLineEdit* through_edit() const { return through_; }
-  QComboBox* account_box() const { return account_; }
-  QComboBox* folder_box() const { return folder_; }
+  DateField* from_edit() const { return from_; }
+  DateField* through_edit() const { return through_; }
+  NumberedChoiceBox* account_box() const { return account_; }
+  NumberedChoiceBox* folder_box() const { return folder_; }
   // The payment file chosen; empty when there is none.
   const std::string& payment_file() const { return path_; }
 
@@ -40,10 +40,10 @@ class PaymentImportDialog : public BulkDialog {
 
   QPushButton* browse_;
   QLineEdit* path_edit_;
-  QLineEdit* from_;
-  QLineEdit* through_;
-  QComboBox* account_;
-  QComboBox* folder_;
+  DateField* from_;
+  DateField* through_;
+  NumberedChoiceBox* account_;
+  NumberedChoiceBox* folder_;
   std::string path_;
 };
 

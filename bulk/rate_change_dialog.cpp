@@ -99,8 +99,8 @@ void RateChangeDialog::FormShow() {
   old_rate_->setText(FormatNumber(1, kRateFormat));
   new_rate_->setText(old_rate_->displayText());
   const QDate today = Clock::Today();
-  ShowDate(from_, QDate(today.year(), 1, 1));
-  ShowDate(through_, today);
+  from_->ShowDate(QDate(today.year(), 1, 1));
+  through_->ShowDate(today);
   account_->setFocus();
 }
 
@@ -119,8 +119,8 @@ void RateChangeDialog::BtnApplyClick() {
   try {
     request.old_rate = RateValue(old_rate_);
     request.new_rate = RateValue(new_rate_);
-    const std::optional<QDate> from = DateOf(from_), through = DateOf(through_);
-    const std::optional<int> account = ItemNumber(account_);
+    const std::optional<QDate> from = from_->Value(), through = through_->Value();
+    const std::optional<int> account = account_->Number();
     if (!from || !through || !account) throw ConversionError(kConversion);
     request.from = CenturyWindow(QDateTime(*from, QTime(0, 0))).date();
     request.through = CenturyWindow(QDateTime(*through, QTime(0, 0))).date();

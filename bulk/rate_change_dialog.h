@@ -14,11 +14,11 @@ class RateChangeDialog : public BulkDialog {
  public:
   explicit RateChangeDialog(DataStore& store, QWidget* parent = nullptr);
 
-  QComboBox* account_box() const { return account_; }
+  NumberedChoiceBox* account_box() const { return account_; }
   QLineEdit* old_rate_edit() const { return old_rate_; }
   QLineEdit* new_rate_edit() const { return new_rate_; }
-  QLineEdit* from_edit() const { return from_; }
-  QLineEdit* through_edit() const { return through_; }
+  DateField* from_edit() const { return from_; }
+  DateField* through_edit() const { return through_; }
 
   // Accounts, rate masks and the defaults: rates 1.0000, 1 January of this
   // year through today; the focus in the account box.
@@ -34,11 +34,11 @@ class RateChangeDialog : public BulkDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QComboBox* account_;
+  NumberedChoiceBox* account_;
   QLineEdit* old_rate_;
   QLineEdit* new_rate_;
-  QLineEdit* from_;
-  QLineEdit* through_;
+  DateField* from_;
+  DateField* through_;
 };
 
 }  // namespace kpr

@@ -1,6 +1,5 @@
 #include "ledger/entry_form.h"
 
-#include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -13,7 +12,6 @@
 #include "text/amount_text.h"
 #include "text/conversion_error.h"
 #include "data/data_store.h"
-#include "data/valid_date.h"
 #include "text/date_text.h"
 #include "text/locale_formats.h"
 
@@ -22,11 +20,8 @@ namespace {
 
 const char* const kConversion = "Data Conversion Error. Please check values and try again";
 
-QComboBox* ChoiceBox(QWidget* parent, const char* name) {
-  auto* box = new QComboBox(parent);
-  box->setObjectName(name);
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
+NumberedChoiceBox* ChoiceBox(QWidget* parent, const char* name) {
+  auto* box = new NumberedChoiceBox(name, /*editable=*/true, parent);
   box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(36, 'n')));
   return box;
 }
@@ -50,11 +45,8 @@ EntryForm::EntryForm(DataStore& store, int& selection, const int& default_folder
   fields_->setColumnStretch(1, 1);  // labels as narrow as their text
 }
 
-QLineEdit* EntryForm::MakeDateEdit(const char* name) {
-  date_ = new QLineEdit(this);
-  date_->setObjectName(name);
-  date_->setFixedWidth(date_->fontMetrics().horizontalAdvance("999999999") + 16);
-  date_->installEventFilter(this);
+DateField* EntryForm::MakeDateEdit(const char* name) {
+  date_ = new DateField(name, this);
   WatchField(date_, [this] {
     DateExit();  // gives the focus back itself
     return true;
@@ -136,10 +128,9 @@ void EntryForm::GoToSelected() {
 }
 
 void EntryForm::FormShow() {
-  // Month and day digits optional, year digits required; the amount has
-  // six places for digits, blanks or a sign, then two optional decimals.
-  const QString sep(LocaleFormats::DateSeparator());
-  date_->setInputMask("00" + sep + "00" + sep + "99;_");
+  date_->UseLocaleMask();
+  // The amount has six places for digits, blanks or a sign, then two
+  // optional decimals.
   amount_->setInputMask("######" + QString(LocaleFormats::DecimalSeparator()) + "00; ");
   // Read-only books: the record shows, nothing can be saved or deleted.
   buttons_->save->setEnabled(!store_.read_only());
@@ -158,9 +149,7 @@ void EntryForm::FormShow() {
   first_field()->setFocus();
 }
 
-void EntryForm::ShowDate(const QDateTime& date) {
-  date_->setText(date.isValid() ? LocaleFormats::DateToText(date.date()) : QString());
-}
+void EntryForm::ShowDate(const QDateTime& date) { date_->ShowDate(date.date()); }
 
 void EntryForm::ShowAmount(Money amount) {
   amount_->setText(amount.ToText("%9.2f"));
@@ -168,48 +157,29 @@ void EntryForm::ShowAmount(Money amount) {
 }
 
 QDateTime EntryForm::DateValue() const {
-  const std::optional<QDate> date = LocaleFormats::TextToDate(date_->text());
+  const std::optional<QDate> date = date_->Value();
   if (!date) throw ConversionError::InvalidDate(date_->text());
   return QDateTime(*date, QTime(0, 0));
 }
 
 Money EntryForm::AmountValue() const { return Money::FromText(amount_->displayText()); }
 
-int EntryForm::ItemNumber(const QComboBox* box) {
-  if (box->currentIndex() < 0) throw ConversionError::InvalidInteger(QString());
-  return TextToInteger(box->currentText().left(4));
+int EntryForm::ItemNumber(const NumberedChoiceBox* box) {
+  const std::optional<int> number = box->Number();
+  if (!number) throw ConversionError::InvalidInteger(box->currentText());
+  return *number;
 }
 
-void EntryForm::FillChoices(QComboBox* box, RecordTable table, int number_field, int text_field,
-                            int number, const char* missing) {
-  box->clear();
-  table.UseOrder(Order::kByNumber);
-  int chosen = 0;
-  bool any = false;
-  store_.ExitOnFailure(table.ForEach([&] {
-    any = true;
-    if (table.Deleted()) return true;
-    const int64_t n = table.Long(number_field);
-    if (n == number) chosen = box->count();
-    box->addItem(PadNumber(n, 4) + " - " + table.Text(text_field));
-    return true;
-  }));
-  if (!any) {
+void EntryForm::FillChoices(NumberedChoiceBox* box, RecordTable table, int number_field,
+                            int text_field, int number, const char* missing) {
+  store_.ExitOnFailure(box->Fill(table, number_field, text_field, number));
+  if (box->count() == 0) {
     store_.ui().Inform(missing);
     buttons_->save->setEnabled(false);
   }
-  box->setCurrentIndex(box->count() > 0 ? chosen : -1);
 }
 
-bool EntryForm::DateExit() {
-  QString text = date_->text();
-  if (!ValidDate(&text, store_.ui())) {
-    QMetaObject::invokeMethod(date_, [this] { date_->setFocus(); }, Qt::QueuedConnection);
-    return false;
-  }
-  date_->setText(text);
-  return true;
-}
+bool EntryForm::DateExit() { return date_->Leave(store_.ui()); }
 
 void EntryForm::AmountExit() {
   try {
@@ -280,7 +250,7 @@ bool EntryForm::eventFilter(QObject* watched, QEvent* event) {
       SetAmountColour();
     }
   }
-  if (event->type() == QEvent::FocusIn && (watched == date_ || watched == amount_)) {
+  if (event->type() == QEvent::FocusIn && watched == amount_) {
     // Entered by the keyboard or by the program, a masked field is selected
     // whole, so that typing replaces its value (Qt would only move the
     // cursor to the mask's first blank). A click places the cursor.

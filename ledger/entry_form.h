@@ -12,11 +12,12 @@
 #include <QSize>
 #include <optional>
 
+#include "forms/date_field.h"
 #include "forms/field_check.h"
 #include "forms/form_buttons.h"
+#include "forms/numbered_choice_box.h"
 #include "text/money.h"
 
-class QComboBox;
 class QGridLayout;
 class QLineEdit;
 
@@ -29,10 +30,10 @@ class DataStore;
 class EntryForm : public QDialog {
   Q_OBJECT
  public:
-  QLineEdit* date_edit() const { return date_; }
+  DateField* date_edit() const { return date_; }
   QLineEdit* amount_edit() const { return amount_; }
-  QComboBox* account_box() const { return account_; }
-  QComboBox* folder_box() const { return folder_; }
+  NumberedChoiceBox* account_box() const { return account_; }
+  NumberedChoiceBox* folder_box() const { return folder_; }
   QPushButton* save_button() const { return buttons_->save; }
   QPushButton* delete_button() const { return buttons_->remove; }
 
@@ -65,7 +66,7 @@ class EntryForm : public QDialog {
             QWidget* parent);
 
   // The masked date field and the amount field, named by the subclass.
-  QLineEdit* MakeDateEdit(const char* name);
+  DateField* MakeDateEdit(const char* name);
   QLineEdit* MakeAmountEdit(const char* name);
   // A plain text field of at most `max_length` characters.
   QLineEdit* MakeTextEdit(const char* name, int max_length);
@@ -83,13 +84,12 @@ class EntryForm : public QDialog {
   // Values read at Save; each throws ConversionError.
   QDateTime DateValue() const;
   Money AmountValue() const;
-  static int ItemNumber(const QComboBox* box);  // "   3 - Sales" gives 3
+  static int ItemNumber(const NumberedChoiceBox* box);  // "   3 - Sales" gives 3
 
-  // Fills `box` with "nnnn - text" items from the records of `table` in
-  // `tag` order (number_field: the record's number; text_field: its text),
-  // selecting `number`'s item or the first; an empty table shows `missing`
-  // and disables Save.
-  void FillChoices(QComboBox* box, RecordTable table, int number_field, int text_field,
+  // Fills `box` with the live records of `table` (NumberedChoiceBox::Fill),
+  // selecting `number`'s item or the first; when there is none it shows
+  // `missing` and disables Save.
+  void FillChoices(NumberedChoiceBox* box, RecordTable table, int number_field, int text_field,
                    int number, const char* missing);
 
   DataStore& store() const { return store_; }
@@ -126,10 +126,10 @@ class EntryForm : public QDialog {
   Words words_;
   QGridLayout* fields_;
   int field_rows_ = 0;
-  QLineEdit* date_ = nullptr;
+  DateField* date_ = nullptr;
   QLineEdit* amount_ = nullptr;
-  QComboBox* account_ = nullptr;
-  QComboBox* folder_ = nullptr;
+  NumberedChoiceBox* account_ = nullptr;
+  NumberedChoiceBox* folder_ = nullptr;
   std::optional<FormButtons> buttons_;
   FieldCheck field_check_;  // last: gone before the members its checks use
 };

@@ -6,12 +6,6 @@
 
 namespace kpr {
 
-int DateNumber(const QDate& date) {
-  return date.isValid() ? DateNumberOf(date.year(), date.month(), date.day()) : 0;
-}
-
-QDate DateOfNumber(int number) { return QDate(number / 10000, number / 100 % 100, number % 100); }
-
 void ForEachEntry(DataStore& store, bool income,
                   const std::function<void(const EntryRow&, const ScannedRecord&)>& visit,
                   const std::function<void(int)>& progress) {

@@ -61,9 +61,4 @@ class OrderedEntries {
   std::string pool_;             // UTF-8
 };
 
-// yyyymmdd of a date; 0 for a null date.
-int DateNumber(const QDate& date);
-// The date of a yyyymmdd number.
-QDate DateOfNumber(int number);
-
 }  // namespace kpr

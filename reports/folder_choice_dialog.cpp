@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "text/amount_text.h"
+#include "forms/numbered_choice_box.h"
 
 namespace kpr {
 
@@ -67,7 +67,7 @@ void FolderChoiceDialog::Fill(DataStore& store) {
   RecordTable t = store.folders();
   store.ExitOnFailure(t.ForEachLive([&] {
     const FolderRecord f = store.LoadFolder();
-    list_->addItem(PadNumber(f.FolNo, 4) + " - " + f.FolName);
+    list_->addItem(NumberedItemText(f.FolNo, f.FolName));
     return true;
   }));
   if (list_->count() > 0) list_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
@@ -86,7 +86,9 @@ bool FolderChoiceDialog::eventFilter(QObject* watched, QEvent* event) {
 void FolderChoiceDialog::BtnRunClick() {
   folders_.clear();
   for (int i = 0; i < list_->count(); ++i) {
-    if (list_->item(i)->isSelected()) folders_.push_back(list_->item(i)->text().left(4).trimmed().toInt());
+    if (list_->item(i)->isSelected()) {
+      folders_.push_back(NumberOfItemText(list_->item(i)->text()).value_or(0));
+    }
   }
   // Closing with nothing chosen would run no report and say nothing.
   if (folders_.empty()) {

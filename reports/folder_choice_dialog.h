@@ -20,7 +20,7 @@ class FolderChoiceDialog : public QDialog {
   explicit FolderChoiceDialog(QWidget* parent = nullptr);
 
   // Empties the list and the choice, then lists every folder of FOLDER in
-  // number order as PadNumber(FolNo, 4) + " - " + FolName, none selected.
+  // number order as NumberedItemText(FolNo, FolName), none selected.
   // REQUIRES: FOLDER open.
   void Fill(DataStore& store);
   // The folder numbers taken by Run, in list order; empty otherwise.

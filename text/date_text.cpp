@@ -158,4 +158,10 @@ QString FormatDate(const QDate& date, const QString& format) {
   return text;
 }
 
+int DateNumber(const QDate& date) {
+  return date.isValid() ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
+}
+
+QDate DateOfNumber(int number) { return QDate(number / 10000, number / 100 % 100, number % 100); }
+
 }  // namespace kpr

@@ -49,4 +49,10 @@ QString TwoDigitDateFormat(const QString& short_format);
 // (as TwoDigitDateFormat returns) and literal separators.
 QString FormatDate(const QDate& date, const QString& format);
 
+// yyyymmdd of a date as a number, for comparing dates cheaply in passes
+// over many records; 0 for a null date.
+int DateNumber(const QDate& date);
+// The date of a yyyymmdd number.
+QDate DateOfNumber(int number);
+
 }  // namespace kpr
