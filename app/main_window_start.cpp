@@ -1,7 +1,7 @@
-// The main window's start-up: the splash, the checks of the data
-// directory, the recovery of a bulk change cut short, the missing indexes,
-// the settings and the first state of the window; in a directory that
-// cannot be written, the read-only start instead.
+// The main window's start-up: the splash, the opening of the books
+// (OpenBooks: the lock, what a crash left mended, the indexes), the
+// settings and the first state of the window; in a directory that cannot
+// be written, the read-only start instead.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

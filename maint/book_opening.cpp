@@ -36,7 +36,7 @@ Status OpenBooks(DataStore& store, const BookOpening& how, OpenedBooks* opened) 
   *opened = OpenedBooks();
   FileSystem* fs = store.fs();
   const std::string& dir = store.directory();
-  if (!fs->Exists(dir)) {
+  if (!fs->Exists(dir.empty() ? "." : dir)) {
     return how.need_tables ? Failed(opened, BookStep::kTables, TablesMissing(dir)) : Status::OK();
   }
 

@@ -118,8 +118,9 @@ class Checker {
       for (const TagDef& t : group->tags) {
         if (!EqualNoCase(t.name, def.name)) continue;
         if (t.version != index->version()) {
-          IndexProblem(path + ": stale stamp (index version " + std::to_string(index->version()) +
-                  ", group file expects " + std::to_string(t.version) + ")");
+          Problem(path + ": stale stamp (index version " + std::to_string(index->version()) +
+                      ", group file expects " + std::to_string(t.version) + ")",
+                  Mend::kRepair);
         }
         uint64_t size = 0;
         int64_t mtime = 0;
@@ -127,8 +128,8 @@ class Checker {
         if (fs_->Open(path, OpenMode::kReadOnly, &f).ok()) (void)f->Size(&size);
         (void)fs_->ModTime(path, &mtime);
         if (t.index_mtime != 0 && (t.index_size != size || t.index_mtime != mtime)) {
-          IndexProblem(path +
-                       ": stale stamp (the index file changed after its group file was written)");
+          Problem(path + ": stale stamp (the index file changed after its group file was written)",
+                  Mend::kRepair);
         }
       }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/group_file.h"
 #include "tests/support/paths.h"
 #include "tests/support/table_helpers.h"
 #include "tests/support/temp_dir.h"
@@ -104,19 +105,38 @@ TEST(KprdataCheckTest, EachProblemNamesTheCommandThatMendsIt) {
   }
 }
 
-// A problem only a full rebuild mends is sent to reindex, not to the
-// repair, which mends what the start mends.
-TEST(KprdataCheckTest, AnIndexFromElsewhereIsSentToReindex) {
-  testing::TempDir root;
-  const std::string a = root.File("a"), b = root.File("b");
-  ASSERT_EQ(Kprdata("generate " + a + " --incomes 50 --expenses 5 --seed 1").status, 0);
-  ASSERT_EQ(Kprdata("generate " + b + " --incomes 60 --expenses 5 --seed 2").status, 0);
-  testing::WriteFileBytes(a + "/IncAcc.ntx", testing::ReadFileBytes(b + "/IncAcc.ntx"));
-  const Result check = Kprdata("check " + a);
-  EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(FirstAdvice(check.out), "reindex " + a) << check.out;
-  ASSERT_EQ(Kprdata("reindex " + a).status, 0);
-  EXPECT_EQ(Kprdata("check " + a).status, 0);
+// An index from other books: with its stamp stale the start's mending
+// rebuilds it; with a stamp that vouches for it (written by another tool)
+// only a full rebuild mends its keys.
+TEST(KprdataCheckTest, AnIndexFromOtherBooksIsMendedByWhatTheCheckNames) {
+  for (const bool vouched : {false, true}) {
+    SCOPED_TRACE(vouched ? "stamp vouches for it" : "stamp stale");
+    testing::TempDir root;
+    const std::string a = root.File("a"), b = root.File("b");
+    ASSERT_EQ(Kprdata("generate " + a + " --incomes 50 --expenses 5 --seed 1").status, 0);
+    ASSERT_EQ(Kprdata("generate " + b + " --incomes 60 --expenses 5 --seed 2").status, 0);
+    testing::WriteFileBytes(a + "/IncAcc.ntx", testing::ReadFileBytes(b + "/IncAcc.ntx"));
+    if (vouched) {
+      FileSystem* fs = FileSystem::Default();
+      GroupFile ours, theirs;
+      ASSERT_TRUE(GroupFile::Read(fs, a + "/INC5.cgp", &ours).ok());
+      ASSERT_TRUE(GroupFile::Read(fs, b + "/INC5.cgp", &theirs).ok());
+      ASSERT_EQ(ours.tags.size(), 2u);
+      ASSERT_EQ(ours.tags[1].file, "IncAcc.ntx");
+      TagDef& t = ours.tags[1];
+      t.version = theirs.tags[1].version;
+      t.index_size = testing::ReadFileBytes(a + "/IncAcc.ntx").size();
+      ASSERT_TRUE(fs->ModTime(a + "/IncAcc.ntx", &t.index_mtime).ok());
+      ASSERT_TRUE(ours.Write(fs, a + "/INC5.cgp").ok());
+    }
+    const Result check = Kprdata("check " + a);
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("IncAcc.ntx: live record"), std::string::npos) << check.out;
+    const std::string advice = FirstAdvice(check.out);
+    EXPECT_EQ(advice, vouched ? "reindex " + a : "check " + a + " --repair") << check.out;
+    ASSERT_EQ(Kprdata(advice).status, 0);
+    EXPECT_EQ(Kprdata("check " + a).status, 0);
+  }
 }
 
 }  // namespace
