@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/group_file.h"
+#include "tests/support/dir_snapshot.h"
 #include "tests/support/paths.h"
 #include "tests/support/table_helpers.h"
 #include "tests/support/temp_dir.h"
@@ -136,6 +137,36 @@ TEST(KprdataCheckTest, AnIndexFromOtherBooksIsMendedByWhatTheCheckNames) {
     EXPECT_EQ(advice, vouched ? "reindex " + a : "check " + a + " --repair") << check.out;
     ASSERT_EQ(Kprdata(advice).status, 0);
     EXPECT_EQ(Kprdata("check " + a).status, 0);
+  }
+}
+
+// Looking writes nothing, whatever the books would need: not the index
+// a start would re-create, the stale tags, the replacement or the rollback
+// (a dump or check may run beside the program, which holds the lock).
+TEST(KprdataCheckTest, DumpAndCheckWriteNothing) {
+  testing::TempDir root;
+  const std::string dir = root.File("data");
+  ASSERT_EQ(Kprdata("generate " + dir + " --incomes 40 --expenses 40 --seed 3").status, 0);
+  ASSERT_EQ(Kprdata("archive " + dir + " --from 2000-01-01 --through 2099-12-31").status, 0);
+  testing::PatchFile(dir + "/KPRUNDO.JNL", 8, "U");
+  std::remove((dir + "/EDate.ntx").c_str());
+  testing::TouchLater(dir + "/INC5.dbf");
+  testing::WriteFileBytes(dir + "/ACC.dbf.kprnew", testing::ReadFileBytes(dir + "/ACC.dbf"));
+  testing::WriteFileBytes(dir + "/KPRSWAP.LST", "ACC.dbf.kprnew/ACC.dbf\n");
+  const testing::DirSnapshot before = testing::SnapshotDir(dir);
+  const struct {
+    std::string args;
+    int status;
+  } looks[] = {
+      {"check " + dir, 1},
+      {"dump " + dir + " INC5", 0},
+      {"dump " + dir + " INC5 --tag IncDate", 1},  // out of step: refused, not rebuilt
+      {"dump " + dir + " EXP5 --tag EDate", 1},
+  };
+  for (const auto& l : looks) {
+    const Result r = Kprdata(l.args);
+    EXPECT_EQ(r.status, l.status) << l.args << ": " << r.out << r.err;
+    EXPECT_EQ(testing::SnapshotDir(dir), before) << l.args;
   }
 }
 
