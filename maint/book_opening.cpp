@@ -1,6 +1,7 @@
 #include "maint/book_opening.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "data/change_journal.h"
@@ -57,13 +58,14 @@ Status OpenBooks(DataStore& store, const BookOpening& how, OpenedBooks* opened) 
     }
   }
 
-  // 2.
+  // 2. Held by the store from here on.
   const bool lock = how.use != BookUse::kInspect && (!opened->read_only || how.lock_read_only);
   if (lock && !store.LockDataDirectory()) {
     return Failed(opened, BookStep::kLock,
                   Status::Busy(dir + ": the data directory is in use by another program"));
   }
 
+  // Read-only or inspecting: what would need writing is only found.
   if (opened->read_only) {
     if (how.refuse_unmended_read_only && how.use != BookUse::kInspect) {
       opened->repair_needed = FindUnmended(store);
@@ -81,7 +83,7 @@ Status OpenBooks(DataStore& store, const BookOpening& how, OpenedBooks* opened) 
     return Status::OK();
   }
 
-  // 3.
+  // 3. A table may lie under its side name until then.
   if (how.mend != BookOpening::Mend::kNothing) {
     bool finished = false;
     Status s = FinishReplace(fs, dir, &finished);
@@ -93,17 +95,17 @@ Status OpenBooks(DataStore& store, const BookOpening& how, OpenedBooks* opened) 
     if (!s.ok()) return Failed(opened, BookStep::kReplacement, s);
   }
 
-  // 4.
+  // 4. Only now: a replacement may have put a table back in place.
   if (how.need_tables && !store.DataFilesPresent()) {
     return Failed(opened, BookStep::kTables, TablesMissing(dir));
   }
   if (how.mend != BookOpening::Mend::kEverything) return Status::OK();
 
-  // 5.
+  // 5. Its before-images are of the tables now in place.
   const Status rollback = RecoverUnfinishedChange(store, &opened->rolled_back);
   if (!rollback.ok()) return Failed(opened, BookStep::kRollback, rollback);
 
-  // 6.
+  // 6. From the tables as they finally stand.
   const size_t before = store.notes().size();
   store.RebuildIndexes(true);
   opened->reindexed.assign(store.notes().begin() + static_cast<std::ptrdiff_t>(before),

@@ -77,10 +77,11 @@ struct OpenedBooks {
 //     the tables now in place);
 //  6. missing index files and tags out of step are rebuilt, from the
 //     tables as they finally stand.
-// Read-only, 3, 5 and 6 are only found, never done. A failure names the
-// directory or file and *opened says at which step; a table that cannot
-// be opened for its rebuild ends the program through the store's fatal
-// path, as the open routines do.
+// Read-only or inspecting, 3, 5 and 6 are never done (only found, for
+// refuse_unmended_read_only), and inspecting skips 1 and 2 as well. A
+// failure names the directory or file and *opened says at which step; a
+// table that cannot be opened for its rebuild ends the program through the
+// store's fatal path, as the open routines do.
 [[nodiscard]] Status OpenBooks(DataStore& store, const BookOpening& how, OpenedBooks* opened);
 
 }  // namespace kpr
