@@ -1,7 +1,7 @@
-// The main window's start-up: the splash, the checks of the data
-// directory, the recovery of a bulk change cut short, the missing indexes,
-// the settings and the first state of the window; in a directory that
-// cannot be written, the read-only start instead.
+// The main window's start-up: the splash, the opening of the books
+// (OpenBooks: the lock, what a crash left mended, the indexes), the
+// settings and the first state of the window; in a directory that cannot
+// be written, the read-only start instead.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,7 +14,7 @@
 #include "app/about_box.h"
 #include "app/main_window.h"
 #include "app/setup_page.h"
-#include "data/change_journal.h"
+#include "maint/book_opening.h"
 #include "maint/file_swap.h"
 #include "text/locale_formats.h"
 #include "text/program_name.h"
@@ -59,57 +59,51 @@ bool MainWindow::StartUp() {
   };
 
   // A restore or upgrade that a crash cut short may have a table under its
-  // side name; it is finished once the directory is ours (below).
+  // side name; the opening finishes it once the directory is ours.
   FileSystem* fs = store_.fs();
   const bool replacing = fs->Exists(JoinPath(store_.directory(), kReplaceListName));
-  if (!replacing && !store_.DataFilesPresent()) {
+  auto no_tables = [&] {
     close_splash();
     ui.Inform("Database files not found in startup directory\r\nProgram must be started from the "
               "directory containing the data files.");
     return false;
-  }
+  };
+  if (!replacing && !store_.DataFilesPresent()) return no_tables();
   const QString dir = QDir(QString::fromStdString(store_.directory())).absolutePath();
-  store_.set_read_only(!store_.DirectoryWritable());
-  // Read-only, the lock is still taken (it creates no file): nothing
-  // writes the books while they are looked at.
-  if (!store_.LockDataDirectory()) {
-    close_splash();
-    ui.Inform("TARN Ledgerline is already running on the data files in " + dir +
-              ", or another program (kprdata) is changing them.\r\nOnly one program may use a "
-              "data directory at a time.");
-    return false;
-  }
+  BookOpening how;
+  how.lock_read_only = true;
+  how.refuse_unmended_read_only = true;
+  OpenedBooks opened;
+  const Status s = OpenBooks(store_, how, &opened);
   // Books left half changed that cannot be mended here are not opened.
-  auto refuse_unmended = [&](const QString& what, const Status& why) {
+  auto refuse_unmended = [&](const QString& what) {
     close_splash();
-    ui.Warn(what + "\n" + QString::fromStdString(why.message()) +
+    ui.Warn(what + "\n" + QString::fromStdString(s.message()) +
             "\nRun \"kprdata check --repair\" on the data directory.\nProgram will now terminate.");
   };
-  if (replacing) {
-    const Status s = FinishReplace(fs, store_.directory());
-    if (!s.ok()) {
-      refuse_unmended("A restore or upgrade that did not finish could not be completed:", s);
-      return false;
-    }
-  }
-  std::string recovered;
-  if (store_.read_only()) {
-    // Nothing can be rolled back or rebuilt here: books that need it are
-    // refused rather than shown half mended.
-    if (const auto repair = store_.FindRepairNeeded()) {
+  switch (opened.failed) {
+    case BookStep::kNone:
+      break;
+    case BookStep::kLock:
       close_splash();
-      RefuseReadOnlyBooks(dir, *repair);
-    }
-  } else {
-    // A bulk change cut short (a crash, a full disk) is rolled back before
-    // anything reads the tables.
-    const Status recovery = RecoverUnfinishedChange(store_, &recovered);
-    if (!recovery.ok()) {
-      refuse_unmended("A bulk change that did not finish could not be rolled back:", recovery);
+      ui.Inform("TARN Ledgerline is already running on the data files in " + dir +
+                ", or another program (kprdata) is changing them.\r\nOnly one program may use a "
+                "data directory at a time.");
       return false;
-    }
-    store_.RebuildIndexes(true);
+    case BookStep::kRepairNeeded:
+      close_splash();
+      RefuseReadOnlyBooks(dir, *opened.repair_needed);
+    case BookStep::kReplacement:
+      refuse_unmended("A restore or upgrade that did not finish could not be completed:");
+      return false;
+    case BookStep::kRollback:
+      refuse_unmended("A bulk change that did not finish could not be rolled back:");
+      return false;
+    case BookStep::kTables:
+    case BookStep::kReadOnly:  // not asked for: the program reads
+      return no_tables();
   }
+  const std::string& recovered = opened.rolled_back;
   store_.OpenSettings();
   store_.UseSettings(store_.LoadSettings());
   store_.CloseAll();

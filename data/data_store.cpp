@@ -318,6 +318,9 @@ void DataStore::RebuildIndexes(bool only_missing) {
       Table* t = nullptr;
       ExitOnFailure(engine_.Open(ix.table, &t));
       ExitOnFailure(t->CreateIndex(ix.group, ix.tags, !engine_.safety()));
+      if (only_missing) {
+        engine_.AddNote(t->file_name() + ": index files re-created (one was missing or unlisted)");
+      }
       CloseAll();
     } else {
       // Tags out of step with their table (a crash between the table's

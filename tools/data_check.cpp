@@ -26,14 +26,18 @@ class Checker {
  public:
   explicit Checker(std::string dir) : dir_(std::move(dir)), fs_(FileSystem::Default()) {}
 
-  std::vector<std::string> Run() {
+  std::vector<DataProblem> Run() {
     CheckSettings();
     for (const TableIndexes& ix : DataStore::Indexes()) CheckTable(ix);
     return std::move(problems_);
   }
 
  private:
-  void Problem(std::string p) { problems_.push_back(std::move(p)); }
+  void Problem(std::string p, Mend mend = Mend::kNone, std::string table = "") {
+    problems_.push_back({std::move(p), mend, std::move(table)});
+  }
+  // What a tag holds or how it is kept: a rebuild of every index mends it.
+  void IndexProblem(std::string p) { Problem(std::move(p), Mend::kReindex); }
 
   std::unique_ptr<DbfTable> OpenTable(const std::string& name) {
     const std::string path = ResolvePath(fs_, dir_, name + ".dbf");
@@ -45,7 +49,9 @@ class Checker {
     }
     // The record of an append that did not finish lies past the count:
     // not in the table, and the next append writes over it.
-    if (!t->warning().empty() && !t->uncounted_record()) Problem(t->warning());
+    if (!t->warning().empty() && !t->uncounted_record()) {
+      Problem(t->warning(), Mend::kRecount, name);
+    }
     return t;
   }
 
@@ -61,11 +67,11 @@ class Checker {
     GroupFile group;
     bool have_group = false;
     if (!fs_->Exists(group_path)) {
-      Problem(group_path + ": group file missing");
+      Problem(group_path + ": group file missing", Mend::kRepair);
     } else {
       Status s = GroupFile::Read(fs_, group_path, &group);
       if (!s.ok()) {
-        Problem(s.message());
+        Problem(s.message(), Mend::kRepair);
       } else {
         have_group = true;
         CheckStamp(group_path, group, table->path());
@@ -82,9 +88,10 @@ class Checker {
     if (fs_->Open(table_path, OpenMode::kReadOnly, &f).ok()) (void)f->Size(&size);
     (void)fs_->ModTime(table_path, &mtime);
     if (g.open_for_writing) {
-      Problem(group_path + ": stale stamp (the table was not closed cleanly)");
+      Problem(group_path + ": stale stamp (the table was not closed cleanly)", Mend::kRepair);
     } else if (g.table_size != size || g.table_mtime != mtime) {
-      Problem(group_path + ": stale stamp (the table changed after its indexes were written)");
+      Problem(group_path + ": stale stamp (the table changed after its indexes were written)",
+              Mend::kRepair);
     }
   }
 
@@ -95,16 +102,16 @@ class Checker {
       auto it = std::find_if(group->tags.begin(), group->tags.end(), [&](const TagDef& t) {
         return EqualNoCase(t.name, def.name);
       });
-      if (it == group->tags.end()) Problem(tag + ": not listed in its group file");
+      if (it == group->tags.end()) Problem(tag + ": not listed in its group file", Mend::kRepair);
     }
     if (!fs_->Exists(path)) {
-      Problem(path + ": index file missing");
+      Problem(path + ": index file missing", Mend::kRepair);
       return;
     }
     std::unique_ptr<NtxIndex> index;
     Status s = NtxIndex::Open(fs_, path, /*writable=*/false, &index);
     if (!s.ok()) {
-      Problem(s.message());
+      IndexProblem(s.message());
       return;
     }
     if (group != nullptr) {
@@ -112,7 +119,8 @@ class Checker {
         if (!EqualNoCase(t.name, def.name)) continue;
         if (t.version != index->version()) {
           Problem(path + ": stale stamp (index version " + std::to_string(index->version()) +
-                  ", group file expects " + std::to_string(t.version) + ")");
+                      ", group file expects " + std::to_string(t.version) + ")",
+                  Mend::kRepair);
         }
         uint64_t size = 0;
         int64_t mtime = 0;
@@ -120,7 +128,8 @@ class Checker {
         if (fs_->Open(path, OpenMode::kReadOnly, &f).ok()) (void)f->Size(&size);
         (void)fs_->ModTime(path, &mtime);
         if (t.index_mtime != 0 && (t.index_size != size || t.index_mtime != mtime)) {
-          Problem(path + ": stale stamp (the index file changed after its group file was written)");
+          Problem(path + ": stale stamp (the index file changed after its group file was written)",
+                  Mend::kRepair);
         }
       }
     }
@@ -131,14 +140,14 @@ class Checker {
       return;
     }
     if (index->key_size() != expr.key_size()) {
-      Problem(path + ": key size " + std::to_string(index->key_size()) + ", expected " +
+      IndexProblem(path + ": key size " + std::to_string(index->key_size()) + ", expected " +
               std::to_string(expr.key_size()));
       return;
     }
     NtxKeyList held(index->key_size());
     s = index->Verify(&held);
     if (!s.ok()) {
-      Problem(s.message());
+      IndexProblem(s.message());
       return;
     }
     std::vector<Item> want;
@@ -162,7 +171,7 @@ class Checker {
     for (size_t i = 0; i < held.size(); ++i) have.push_back({std::string(held.key(i)), held.recno(i)});
     for (size_t i = 1; i < have.size(); ++i) {
       if (have[i] < have[i - 1]) {
-        Problem(path + ": keys out of order at item " + std::to_string(i + 1));
+        IndexProblem(path + ": keys out of order at item " + std::to_string(i + 1));
         break;
       }
     }
@@ -171,18 +180,19 @@ class Checker {
     size_t a = 0, b = 0;
     while ((a < want.size() || b < have.size()) && reported < kMostPerTag) {
       if (b == have.size() || (a < want.size() && want[a] < have[b])) {
-        Problem(path + ": live record " + std::to_string(want[a].recno) + " (key '" + want[a].key +
-                "') is missing");
+        IndexProblem(path + ": live record " + std::to_string(want[a].recno) + " (key '" +
+                     want[a].key + "') is missing");
         ++a, ++reported;
       } else if (a == want.size() || have[b] < want[a]) {
         const uint32_t r = have[b].recno;
         if (r >= 1 && r < deleted.size() && deleted[r]) {
-          Problem(path + ": holds deleted record " + std::to_string(r));
+          IndexProblem(path + ": holds deleted record " + std::to_string(r));
         } else if (r < 1 || r >= deleted.size()) {
-          Problem(path + ": holds record " + std::to_string(r) + ", which the table does not have");
+          IndexProblem(path + ": holds record " + std::to_string(r) +
+                       ", which the table does not have");
         } else {
-          Problem(path + ": holds record " + std::to_string(r) + " under the wrong key '" +
-                  have[b].key + "'");
+          IndexProblem(path + ": holds record " + std::to_string(r) + " under the wrong key '" +
+                       have[b].key + "'");
         }
         ++b, ++reported;
       } else {
@@ -193,11 +203,17 @@ class Checker {
 
   std::string dir_;
   FileSystem* fs_;
-  std::vector<std::string> problems_;
+  std::vector<DataProblem> problems_;
 };
 
 }  // namespace
 
-std::vector<std::string> CheckDataDirectory(const std::string& dir) { return Checker(dir).Run(); }
+std::vector<DataProblem> FindDataProblems(const std::string& dir) { return Checker(dir).Run(); }
+
+std::vector<std::string> CheckDataDirectory(const std::string& dir) {
+  std::vector<std::string> texts;
+  for (DataProblem& p : FindDataProblems(dir)) texts.push_back(std::move(p.text));
+  return texts;
+}
 
 }  // namespace kpr

@@ -87,7 +87,6 @@ int RateChangeCommand(DataStore& store, const std::vector<std::string>& args) {
   r.old_rate = BulkRate(o, "old");
   r.new_rate = BulkRate(o, "new");
   if (auto refusal = CheckRateChange(r)) throw BadInput(refusal->toStdString());
-  PrepareForChange(store);
   store.OpenExpenseAccounts();
   if (!HasNumber(store.expense_accounts(), r.account)) {
     throw BadInput("no expense account " + std::to_string(r.account));
@@ -111,7 +110,6 @@ int ImportPaymentsCommand(DataStore& store, const std::vector<std::string>& args
   r.from = BulkDate(o, "from");
   r.through = BulkDate(o, "through");
   if (r.from > r.through) throw BadInput("Beginning date must be on or before end date.");
-  PrepareForChange(store);
   store.OpenIncomes();
   store.OpenFolders();
   store.OpenIncomeAccounts();
@@ -138,7 +136,6 @@ int ArchiveCommand(DataStore& store, const std::vector<std::string>& args, bool 
   const auto o = BulkOptions(args, 2, {"from", "through"});
   const QDate from = BulkDate(o, "from"), through = BulkDate(o, "through");
   if (auto refusal = CheckArchiveRange(from, through)) throw BadInput(refusal->toStdString());
-  PrepareForChange(store);
   long marked = 0;
   Check(MarkArchive(store, archive, from, through, &marked));
   std::printf("%ld records %s\n", marked, archive ? "archived" : "de-archived");
@@ -148,7 +145,6 @@ int ArchiveCommand(DataStore& store, const std::vector<std::string>& args, bool 
 int UndoCommand(DataStore& store, const std::vector<std::string>& args) {
   const bool yes = args.size() == 3 && args[2] == "--yes";
   if (args.size() != 2 && !yes) throw BadInput("undo takes DIR and --yes");
-  PrepareForChange(store);
   const std::optional<UndoableChange> change = LastBulkChange(store);
   if (!change) throw Failure("There is no bulk change to undo");
   std::printf("%s\n", UndoQuestion(*change).toUtf8().constData());

@@ -1,9 +1,9 @@
 // The kprdata bulk changes, on the dialogs' own code and checks:
 // rate-change, import-payments, archive, dearchive and undo. args is the
 // whole command line (args[0] the command, args[1] the directory); the
-// caller holds the directory's lock. Each first rolls back a bulk change
-// that did not finish. Returns the exit status; refused input throws
-// BadInput (exit status 2).
+// caller has opened the books for writing (OpenTheBooks: the lock held, a
+// bulk change that did not finish rolled back). Returns the exit status;
+// refused input throws BadInput (exit status 2).
 #pragma once
 
 #include <string>

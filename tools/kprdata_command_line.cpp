@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "data/change_journal.h"
-#include "data/data_store.h"
-
 namespace kpr::kprdata {
 
 void Check(const Status& s) {
@@ -34,46 +31,21 @@ uint64_t Number(const std::map<std::string, std::string>& o, const char* name, u
   return v;
 }
 
-void NeedTables(DataStore& store) {
-  if (!store.DataFilesPresent()) {
-    throw Failure(store.directory() + ": the data tables (KPR1.dbf, ACC.dbf, EXP5.dbf, FOLDER.dbf, "
-                  "INC5.dbf, ACCI.dbf) are not all there");
+OpenedBooks OpenTheBooks(DataStore& store, const BookOpening& how, std::FILE* say) {
+  OpenedBooks opened;
+  const Status s = OpenBooks(store, how, &opened);
+  if (opened.failed == BookStep::kLock) {
+    throw Failure(s.message() + " (TARN Ledgerline or kprdata); nothing was changed");
   }
-}
-
-// Every command that writes holds the data directory's lock, as the program
-// does for its whole run: never two writers in one directory.
-std::unique_ptr<FileLock> LockDataDirectory(const std::string& dir) {
-  std::unique_ptr<FileLock> lock;
-  Status s = FileSystem::Default()->LockDirectory(dir, &lock);
-  if (s.IsBusy()) throw Failure(s.message() + " (TARN Ledgerline or kprdata); nothing was changed");
+  if (opened.failed == BookStep::kRepairNeeded) {
+    throw Failure(s.message() + "; copy the data directory to a place that can be written (or "
+                                "run kprdata check --repair there)");
+  }
   Check(s);
-  return lock;
-}
-
-// What reads a data directory that cannot be written: nothing may be
-// mended first, so books that would need it are refused, naming the file.
-// Elsewhere missing indexes are re-created, as the program's start does.
-void PrepareToRead(DataStore& store) {
-  if (!store.read_only()) {
-    store.RebuildIndexes(true);
-    return;
+  for (const std::string* done : {&opened.replaced, &opened.rolled_back}) {
+    if (!done->empty()) std::fprintf(say, "%s\n", done->c_str());
   }
-  if (const auto repair = store.FindRepairNeeded()) {
-    throw Failure(store.directory() + ": the data directory is read-only and " + repair->file +
-                  " " + repair->reason + "; copy the data directory to a place that can be "
-                  "written (or run kprdata check --repair there)");
-  }
-}
-
-// As the program's start does: missing indexes re-created, a change that
-// did not finish rolled back.
-void PrepareForChange(DataStore& store) {
-  NeedTables(store);
-  store.RebuildIndexes(true);
-  std::string what;
-  Check(RecoverUnfinishedChange(store, &what));
-  if (!what.empty()) std::printf("%s\n", what.c_str());
+  return opened;
 }
 
 }  // namespace kpr::kprdata

@@ -1,18 +1,18 @@
 // What the kprdata commands share: the errors whose kind sets the exit
 // status (main() maps them), the reading of --name value options, and the
-// checks made before a data directory is read or changed.
+// opening of the books before a data directory is read or changed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/file.h"
 #include "engine/status.h"
+#include "maint/book_opening.h"
 
 namespace kpr {
 
@@ -54,21 +54,12 @@ std::map<std::string, std::string> Options(const std::vector<std::string>& args,
 // when it is not a whole number.
 uint64_t Number(const std::map<std::string, std::string>& o, const char* name, uint64_t dflt);
 
-// Failure unless all six data tables are in the store's directory.
-void NeedTables(DataStore& store);
-
-// The directory's lock, held by the caller for the command's run; Failure
-// when the program or another kprdata holds it.
-std::unique_ptr<FileLock> LockDataDirectory(const std::string& dir);
-
-// Before a read: missing indexes re-created where the directory can be
-// written; in one that cannot, Failure if the books need mending first.
-void PrepareToRead(DataStore& store);
-
-// Before a change: the tables must be there; missing indexes are
-// re-created and a bulk change that did not finish is rolled back (said on
-// standard output).
-void PrepareForChange(DataStore& store);
+// Opens the books as `how` asks (OpenBooks) and says on `say` what was
+// mended: an unfinished replacement completed, a bulk change rolled back.
+// Failure when they cannot be opened, naming the directory or file: the
+// lock held elsewhere, a read-only directory for a command that writes or
+// for books that would need mending first.
+OpenedBooks OpenTheBooks(DataStore& store, const BookOpening& how, std::FILE* say);
 
 }  // namespace kprdata
 }  // namespace kpr

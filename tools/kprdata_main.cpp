@@ -1,19 +1,18 @@
 // kprdata: the installer's and tester's tool for KPR data directories.
-// Here main() and the dispatch: which commands write, the read-only and
-// lock checks made before any of them, and the exit status of each kind of
-// error. The commands, and what they share, are in the other kprdata_*.cpp
-// files.
+// Here main() and the dispatch: how each command opens the books (which
+// write, which only look), and the exit status of each kind of error. The
+// commands, and what they share, are in the other kprdata_*.cpp files.
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/data_store.h"
-#include "engine/engine.h"
-#include "maint/file_swap.h"
+#include "maint/book_opening.h"
 #include "tools/console_ui.h"
 #include "tools/kprdata_bulk_commands.h"
 #include "tools/kprdata_command_line.h"
@@ -52,61 +51,59 @@ const char kUsage[] =
     "                          (weekly-profit|monthly-profit also --format png|svg --out FILE:\n"
     "                          the chart)\n";
 
+// How each command opens the books (maint/book_opening.h); an unknown
+// command is refused before anything is opened.
+BookOpening OpeningFor(const std::vector<std::string>& args) {
+  const std::string& cmd = args[0];
+  const bool repair = cmd == "check" && args.size() == 3 && args[2] == "--repair";
+  BookOpening how;
+  how.command = cmd;
+  if (cmd == "dump" || (cmd == "check" && !repair)) {
+    how.use = BookUse::kInspect;
+    return how;
+  }
+  // A backup reads, mending first what it may.
+  if (cmd == "backup") return how;
+  static const char* const kWriters[] = {
+      "create", "sample",  "generate", "check",     "reindex", "pack",    "recount",
+      "rate-change", "import-payments", "archive", "dearchive", "undo", "restore", "upgrade"};
+  if (std::find(std::begin(kWriters), std::end(kWriters), cmd) == std::end(kWriters)) {
+    throw UsageError("unknown command '" + cmd + "'");
+  }
+  how.use = BookUse::kWrite;
+  if (cmd == "create" || cmd == "sample" || cmd == "generate") {
+    how.mend = BookOpening::Mend::kNothing;
+    how.need_tables = false;
+  }
+  if (cmd == "recount") {
+    how.mend = BookOpening::Mend::kReplacement;
+    how.need_tables = false;
+  }
+  how.set_aside_damaged_list = repair;
+  return how;
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.size() < 2 && !args.empty() && args[0] == "report") throw ReportError("report needs DIR");
   if (args.size() < 2) throw UsageError("missing command or directory");
   const std::string& cmd = args[0];
   const std::string& dir = args[1];
   ConsoleUi ui;
-  const bool repair = cmd == "check" && args.size() == 3 && args[2] == "--repair";
-  const bool writes = cmd == "create" || cmd == "sample" || cmd == "generate" ||
-                      cmd == "reindex" || cmd == "pack" || cmd == "recount" ||
-                      cmd == "rate-change" || cmd == "import-payments" || cmd == "archive" ||
-                      cmd == "dearchive" || cmd == "undo" || cmd == "restore" ||
-                      cmd == "upgrade" || repair;
-  // A report and a backup re-create missing indexes first where they may;
-  // in a directory that cannot be written they only read.
-  const bool may_write = writes || cmd == "report" || cmd == "backup";
+  DataStore store(dir, &ui);
+  store.SetExitHandler([](const std::string& message) { throw Failure(message); });
+  // A report checks its options before it opens the books.
+  if (cmd == "report") return ReportCommand(store, args);
+
+  const BookOpening how = OpeningFor(args);
   FileSystem* fs = FileSystem::Default();
-  Status writable;
-  if (may_write && fs->Exists(dir)) writable = fs->CheckWritable(dir);
-  const bool read_only = ReadOnlyFailure(writable);
-  if (read_only && writes) {
-    throw Failure(dir + ": the data directory is read-only (" +
-                  std::strerror(writable.sys_error()) + "); " + cmd +
-                  " would change it, so nothing was done");
-  }
-  // Every command that writes holds the lock for its run.
-  std::unique_ptr<FileLock> lock;
-  if (cmd == "create" || cmd == "sample" || cmd == "generate") {
-    Check(fs->CreateDir(dir));
-    lock = LockDataDirectory(dir);
-  } else if (may_write && !read_only && fs->Exists(dir)) {
-    lock = LockDataDirectory(dir);
+  if (how.mend == BookOpening::Mend::kNothing && !fs->Exists(dir)) Check(fs->CreateDir(dir));
+  const OpenedBooks opened = OpenTheBooks(store, how, stdout);
+  if (how.set_aside_damaged_list) {
+    for (const std::string& note : opened.reindexed) std::printf("%s\n", note.c_str());
   }
   if (cmd == "create") return CreateCommand(args, &ui);
   if (cmd == "sample") return SampleCommand(args);
   if (cmd == "generate") return GenerateCommand(args);
-
-  // A restore or upgrade that a crash cut short is finished first, as the
-  // program does when it starts.
-  if (lock != nullptr && cmd != "report" && cmd != "backup") {
-    bool finished = false;
-    const Status replaced = FinishReplace(fs, dir, &finished);
-    if (repair && replaced.IsCorruption()) {
-      // A list that cannot be trusted keeps no one out for good: it is set
-      // aside and the side files are named.
-      std::string what;
-      Check(SetAsideReplaceList(fs, dir, replaced, &what));
-      std::printf("%s\n", what.c_str());
-    } else {
-      Check(replaced);
-    }
-    if (finished) std::printf("%s: a restore or upgrade that did not finish was completed\n", dir.c_str());
-  }
-  DataStore store(dir, &ui);
-  store.SetExitHandler([](const std::string& message) { throw Failure(message); });
-  store.set_read_only(read_only);
   if (cmd == "dump") return DumpCommand(store, args);
   if (cmd == "check") return CheckCommand(store, args);
   if (cmd == "reindex") return ReindexCommand(store);
@@ -116,9 +113,7 @@ int Run(const std::vector<std::string>& args) {
   if (cmd == "import-payments") return ImportPaymentsCommand(store, args);
   if (cmd == "archive" || cmd == "dearchive") return ArchiveCommand(store, args, cmd == "archive");
   if (cmd == "undo") return UndoCommand(store, args);
-  if (cmd == "backup" || cmd == "restore" || cmd == "upgrade") return MaintenanceCommand(store, args);
-  if (cmd == "report") return ReportCommand(store, args);
-  throw UsageError("unknown command '" + cmd + "'");
+  return MaintenanceCommand(store, args);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ int MaintenanceCommand(DataStore& store, const std::vector<std::string>& args) {
   if (args.size() != 3) throw BadInput(cmd + " needs DIR and one directory");
   const std::string& other = args[2];
   FileSystem* fs = FileSystem::Default();
-  NeedTables(store);
   if (!QFileInfo(QString::fromStdString(other)).isDir()) throw BadInput(other + ": not a directory");
   if (cmd == "restore") {
     for (const char* t : CopiedTables()) {
@@ -38,8 +37,6 @@ int MaintenanceCommand(DataStore& store, const std::vector<std::string>& args) {
       throw BadInput("Data files not found in " + other + " (missing: " + names + ")");
     }
   }
-  // A backup only reads the tables (and needs no index).
-  if (cmd != "backup" || !store.read_only()) store.RebuildIndexes(true);
   const QString dir = QString::fromStdString(other);
   bool done = false;
   if (cmd == "backup") done = BackupDataFiles(store, dir, MediaHooks{});

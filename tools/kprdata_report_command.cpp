@@ -95,7 +95,12 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
     throw ReportError(store.directory() + ": the data tables (KPR1.dbf, ACC.dbf, EXP5.dbf, "
                       "FOLDER.dbf, INC5.dbf, ACCI.dbf) are not all there");
   }
-  PrepareToRead(store);
+  // Read-only books that would need mending first are refused; elsewhere
+  // they are mended as the program's start mends them (said on stderr, as
+  // standard output is the report's).
+  BookOpening how;
+  how.refuse_unmended_read_only = true;
+  OpenTheBooks(store, how, stderr);
   store.OpenSettings();
   store.UseSettings(store.LoadSettings());
   store.CloseAll();

@@ -11,8 +11,9 @@ class DataStore;
 
 namespace kprdata {
 
-// args: report DIR NAME [--option value...]. Runs where the directory is
-// read-only too; its pages are measured and drawn through ReportPages
+// args: report DIR NAME [--option value...]. Opens the books itself once
+// its options are checked, and runs where the directory is read-only too
+// (unless the books would need mending first); its pages are measured and drawn through ReportPages
 // (tools/kprdata_drawing.h).
 // Returns the exit status; a bad request throws ReportError, a report
 // without lines NoData.

@@ -9,11 +9,10 @@
 #include "data/change_journal.h"
 #include "data/data_store.h"
 #include "data/installed_tables.h"
-#include "data/store_access.h"
+#include "data/record_listing.h"
 #include "engine/dbf_table.h"
-#include "maint/pack_tables.h"
-#include "engine/engine.h"
 #include "maint/file_swap.h"
+#include "maint/pack_tables.h"
 #include "tools/data_check.h"
 #include "tools/generated_data.h"
 #include "tools/kprdata_command_line.h"
@@ -33,42 +32,38 @@ void PrintNotes(const DataStore& store) {
 }
 
 // Inspection: the table is opened for reading only, so nothing is mended
-// or rebuilt; what the engine found is said on stderr.
+// or rebuilt; what opening it found is said on stderr.
 int Dump(DataStore& store, const std::string& name, const std::map<std::string, std::string>& o) {
-  Engine& engine = StoreAccess::engine(store);
-  OpenOptions read_only;
-  read_only.read_only = true;
-  Table* t = nullptr;
-  Check(engine.Open(name, &t, read_only));
-  PrintNotes(store);
-  auto tag = o.find("tag");
-  if (tag != o.end()) {
-    Tag* g = t->FindTag(tag->second);
-    if (g == nullptr && !t->index_problem().empty()) {
-      throw Failure(t->file_name() + ": index tag " + tag->second +
-                    " cannot be used: " + t->index_problem() + "; run kprdata reindex");
-    }
-    if (g == nullptr) throw Failure(t->file_name() + ": no index tag named " + tag->second);
-    t->SelectTag(g);
-  }
-  std::string line = "recno\tdeleted";
-  for (const auto& f : t->fields()) line += "\t" + f.name;
-  std::printf("%s\n", line.c_str());
-  for (Positioned p = t->Top();; p = t->Skip(1)) {
-    Check(p.status());
-    if (p.result() == Table::kEndOfFile) break;
-    line = std::to_string(t->RecNo()) + "\t" + (t->Deleted() ? "*" : "");
-    for (size_t i = 0; i < t->fields().size(); ++i) line += "\t" + Trim(t->Text(static_cast<int>(i)));
+  const auto tag = o.find("tag");
+  bool choosing_order = false;
+  RecordVisitor visit;
+  visit.opened = [&](const std::vector<std::string>& notes) {
+    for (const auto& note : notes) std::fprintf(stderr, "kprdata: %s\n", note.c_str());
+    choosing_order = true;
+  };
+  visit.fields = [&](const std::vector<std::string>& names) {
+    choosing_order = false;
+    std::string line = "recno\tdeleted";
+    for (const auto& n : names) line += "\t" + n;
+    std::printf("%s\n", line.c_str());
+  };
+  visit.record = [](uint32_t recno, bool deleted, const std::vector<std::string>& texts) {
+    std::string line = std::to_string(recno) + "\t" + (deleted ? "*" : "");
+    for (const auto& t : texts) line += "\t" + Trim(t);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-  }
+  };
+  const Status s = VisitRecords(store, name, tag == o.end() ? "" : tag->second, visit);
+  // A tag its group file lists but that cannot be opened is mended by a
+  // rebuild.
+  if (choosing_order && s.IsCorruption()) throw Failure(s.message() + "; run kprdata reindex");
+  Check(s);
   return 0;
 }
 
 // The program's pack: a table that cannot be opened or packed is left as it
 // was and said, the others are packed; any failure makes the exit status 1.
 int Pack(DataStore& store) {
-  store.RebuildIndexes(true);
   const std::vector<std::string> failures = PackEachTable(store);
   PrintNotes(store);
   if (failures.empty()) return 0;
@@ -145,37 +140,46 @@ int GenerateCommand(const std::vector<std::string>& args) {
 
 int DumpCommand(DataStore& store, const std::vector<std::string>& args) {
   if (args.size() < 3) throw UsageError("dump needs DIR and TABLE");
-  NeedTables(store);
   return Dump(store, args[2], Options(args, 3));
 }
 
 // Exit status 1 when anything disagrees, each disagreement on a line of
-// its own; --repair first rolls back a bulk change that did not finish.
+// its own with the command that mends it. --repair has mended first what
+// the program's start mends (in Run: the books opened for writing).
 int CheckCommand(DataStore& store, const std::vector<std::string>& args) {
   const std::string& dir = args[1];
   const bool repair = args.size() == 3 && args[2] == "--repair";
   if (args.size() != 2 && !repair) throw UsageError("check takes DIR and --repair");
-  NeedTables(store);
-  if (repair) {
-    std::string what;
-    Check(RecoverUnfinishedChange(store, &what));
-    if (!what.empty()) std::printf("%s\n", what.c_str());
-    // Indexes a crash left out of step are rebuilt, as the program's
-    // start rebuilds them.
-    store.RebuildIndexes(true);
+  std::vector<std::string> problems;
+  for (const DataProblem& p : FindDataProblems(dir)) {
+    switch (p.mend) {
+      case Mend::kNone:
+        problems.push_back(p.text);
+        break;
+      case Mend::kRepair:
+        problems.push_back(p.text + "; run kprdata check " + dir + " --repair");
+        break;
+      case Mend::kReindex:
+        problems.push_back(p.text + "; run kprdata reindex " + dir);
+        break;
+      case Mend::kRecount:
+        problems.push_back(p.text + "; run kprdata recount " + dir + " " + p.table);
+        break;
+    }
   }
-  auto problems = CheckDataDirectory(dir);
   if (const Status journal = VerifyJournal(store); !journal.ok()) {
-    problems.push_back(journal.message() + " (kprdata check --repair sets it aside and says which "
-                                           "records may be half-changed)");
+    problems.push_back(journal.message() + "; run kprdata check " + dir +
+                       " --repair (it sets the journal aside and says which records may be "
+                       "half-changed)");
   } else if (auto j = ReadJournal(store); j && !j->finished) {
     problems.push_back(JoinPath(dir, ChangeJournal::kFileName) + ": a " + j->name.toStdString() +
-                       " that did not finish (kprdata check --repair rolls it back)");
+                       " that did not finish; run kprdata check " + dir +
+                       " --repair (it rolls it back)");
   }
   if (FileSystem::Default()->Exists(JoinPath(dir, kReplaceListName))) {
     problems.push_back(JoinPath(dir, kReplaceListName) +
-                       ": a restore or upgrade that did not finish (kprdata check --repair "
-                       "completes it)");
+                       ": a restore or upgrade that did not finish; run kprdata check " + dir +
+                       " --repair (it completes it)");
   }
   for (const auto& p : problems) std::printf("%s\n", p.c_str());
   if (!problems.empty()) return 1;
@@ -184,15 +188,11 @@ int CheckCommand(DataStore& store, const std::vector<std::string>& args) {
 }
 
 int ReindexCommand(DataStore& store) {
-  NeedTables(store);
   store.RebuildIndexes(false);
   return 0;
 }
 
-int PackCommand(DataStore& store) {
-  PrepareForChange(store);
-  return Pack(store);
-}
+int PackCommand(DataStore& store) { return Pack(store); }
 
 int RecountCommand(DataStore& store, const std::vector<std::string>& args) {
   if (args.size() != 3) throw UsageError("recount needs DIR and TABLE");

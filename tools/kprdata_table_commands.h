@@ -1,8 +1,9 @@
 // The kprdata commands that make, inspect and mend the data tables: create,
 // sample, generate, dump, check, reindex, pack and recount. args is the
 // whole command line (args[0] the command, args[1] the directory). The
-// caller has already refused a read-only directory to those that write and
-// holds the directory's lock for them. Each returns the exit status and
+// caller has already opened the books for each (OpenTheBooks): refused a
+// read-only directory to those that write, taken the directory's lock for
+// them and mended what a crash left. Each returns the exit status and
 // throws the errors of kprdata_command_line.h.
 #pragma once
 

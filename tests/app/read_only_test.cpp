@@ -354,7 +354,17 @@ INSTANTIATE_TEST_SUITE_P(
                   struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
                   ASSERT_EQ(::utimensat(AT_FDCWD, (d + "/INC5.dbf").c_str(), later, 0), 0);
                 },
-                "IncDate.ntx", "is out of step with INC5.dbf and would have to be rebuilt"}),
+                "IncDate.ntx", "is out of step with INC5.dbf and would have to be rebuilt"},
+        // Read-only is known before anything is mended: the restore is
+        // not half completed on a medium that refuses its renames.
+        Refusal{"UnfinishedRestore",
+                [](const std::string& d) {
+                  testing::WriteFileBytes(d + "/INC5.dbf.kprrestore",
+                                          testing::ReadFileBytes(d + "/INC5.dbf"));
+                  testing::WriteFileBytes(d + "/KPRSWAP.LST", "INC5.dbf.kprrestore/INC5.dbf\n");
+                },
+                "KPRSWAP.LST",
+                "holds a restore or upgrade that did not finish, which must be completed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,10 +3,11 @@
 // planned fault (KPR_FAULT_PLAN) can kill it anywhere.
 //
 //   kpr_crash_step start DIR            what the program does on a data
-//                                       directory as it starts: an
-//                                       unfinished bulk change rolled back,
-//                                       missing indexes built, every table
-//                                       opened (stale tags rebuilt), closed
+//                                       directory as it starts: the books
+//                                       opened (OpenBooks: a replacement
+//                                       finished, an unfinished bulk change
+//                                       rolled back, indexes rebuilt), every
+//                                       table opened, closed
 //   kpr_crash_step OPERATION DIR        one record operation, as the forms
 //                                       run it (see kOperations; an append
 //                                       enters forty records), the pack the
@@ -29,12 +30,11 @@
 
 #include "classify/account_operations.h"
 #include "classify/folder_operations.h"
-#include "data/change_journal.h"
 #include "data/data_store.h"
 #include "data/installed_tables.h"
 #include "engine/dbf_table.h"
+#include "maint/book_opening.h"
 #include "maint/erase_data.h"
-#include "maint/file_swap.h"
 #include "maint/pack_tables.h"
 #include "tests/support/table_helpers.h"
 #include "tools/console_ui.h"
@@ -50,11 +50,13 @@ void Check(const Status& s) {
   if (!s.ok()) throw Fatal(s.message());
 }
 
+// The books opened as the program opens them (MainWindow::StartUp).
 void Start(DataStore& s) {
-  Check(FinishReplace(s.fs(), s.directory()));
-  std::string recovered;
-  Check(RecoverUnfinishedChange(s, &recovered));
-  s.RebuildIndexes(true);
+  BookOpening how;
+  how.lock_read_only = true;
+  how.refuse_unmended_read_only = true;
+  OpenedBooks opened;
+  Check(OpenBooks(s, how, &opened));
   s.OpenIncomes();
   s.OpenExpenses();
   s.OpenFolders();
