@@ -12,6 +12,7 @@
 #include "data/store_access.h"
 #include "data/journal_file.h"
 #include "data/journal_rollback.h"
+#include "data/table_names.h"
 #include "engine/engine.h"
 #include "engine/table.h"
 #include "text/clock.h"
@@ -292,12 +293,12 @@ Status ChangeJournal::RollBack() {
     const char* name;
     bool (DataStore::*open)();
   };
-  static const Reopen kReopen[] = {{"KPR1", &DataStore::OpenSettings},
-                                   {"FOLDER", &DataStore::OpenFolders},
-                                   {"ACC", &DataStore::OpenExpenseAccounts},
-                                   {"ACCI", &DataStore::OpenIncomeAccounts},
-                                   {"EXP5", &DataStore::OpenExpenses},
-                                   {"INC5", &DataStore::OpenIncomes}};
+  static const Reopen kReopen[] = {{kSettingsTable, &DataStore::OpenSettings},
+                                   {kFolderTable, &DataStore::OpenFolders},
+                                   {kExpenseAccountTable, &DataStore::OpenExpenseAccounts},
+                                   {kIncomeAccountTable, &DataStore::OpenIncomeAccounts},
+                                   {kExpenseTable, &DataStore::OpenExpenses},
+                                   {kIncomeTable, &DataStore::OpenIncomes}};
   std::vector<const Reopen*> reopen;
   for (const Reopen& r : kReopen) {
     if (StoreAccess::OpenedTable(store, r.name) != nullptr) reopen.push_back(&r);

@@ -5,6 +5,7 @@
 
 #include "data/change_journal.h"
 #include "data/store_access.h"
+#include "data/table_names.h"
 #include "engine/name_match.h"
 
 namespace kpr {
@@ -58,15 +59,15 @@ class EngineSettingsGuard {
 
 const std::vector<TableIndexes>& DataStore::Indexes() {
   static const std::vector<TableIndexes> indexes = {
-      {"ACC", "Acc", {Def("AccTag", "STR(ACCNO, 4)")}, {"AccTag.ntx", "Acc.cgp"}},
-      {"ACCI", "AccI", {Def("AccITag", "STR(ACCNO, 4)")}, {"AccITag.ntx", "AccI.cgp"}},
-      {"FOLDER", "Folder", {Def("FolTag", "FOLNO")}, {"FolTag.ntx", "Folder.cgp"}},
-      {"EXP5",
+      {kExpenseAccountTable, "Acc", {Def("AccTag", "STR(ACCNO, 4)")}, {"AccTag.ntx", "Acc.cgp"}},
+      {kIncomeAccountTable, "AccI", {Def("AccITag", "STR(ACCNO, 4)")}, {"AccITag.ntx", "AccI.cgp"}},
+      {kFolderTable, "Folder", {Def("FolTag", "FOLNO")}, {"FolTag.ntx", "Folder.cgp"}},
+      {kExpenseTable,
        "exp5",
        {Def("EDate", "DTOS(EXPDATE) + STR(ACCNO,4)"), Def("EAcc", "STR(ACCNO,4) + DTOS(EXPDATE)")},
        {"EDate.ntx", "EAcc.ntx", "Exp5.cgp"}},
-      {"INC5",
-       "INC5",
+      {kIncomeTable,
+       "INC5",  // the group file's own name, as it was created
        {Def("IncDate", "DTOS(INCDATE)"), Def("IncAcc", "Str(IncAcc,4,0)+DTOS(INCDATE)")},
        {"IncDate.ntx", "IncAcc.ntx", "INC5.cgp"}},
   };
@@ -77,8 +78,9 @@ DataStore::DataStore(std::string directory, UiServices* ui, FileSystem* fs)
     : engine_(std::move(directory), fs), ui_(ui) {}
 
 bool DataStore::DataFilesPresent() {
-  for (const char* name : {"KPR1.dbf", "ACC.dbf", "EXP5.dbf", "FOLDER.dbf", "INC5.dbf", "ACCI.dbf"}) {
-    if (!engine_.fs()->Exists(ResolvePath(engine_.fs(), directory(), name))) return false;
+  for (const char* table : kTableNames) {
+    FileSystem* fs = engine_.fs();
+    if (!fs->Exists(ResolvePath(fs, directory(), TableFileName(table)))) return false;
   }
   return true;
 }
@@ -141,8 +143,8 @@ Tag* DataStore::FindTag(Table* table, const char* tag, const QString& index_file
 }
 
 bool DataStore::OpenIncomes() {
-  const QString file = "INC5.DBF";
-  inc5 = OpenTable("INC5", file);
+  const QString file = QString(kIncomeTable) + ".DBF";
+  inc5 = OpenTable(kIncomeTable, file);
   inc_f_ = {Bind(inc5, "IncAcc", file), Bind(inc5, "IncImp", file),  Bind(inc5, "IncDate", file),
            Bind(inc5, "IncDesc", file), Bind(inc5, "IncAmt", file), Bind(inc5, "FolNo", file),
            Bind(inc5, "Archive", file)};
@@ -153,8 +155,8 @@ bool DataStore::OpenIncomes() {
 }
 
 bool DataStore::OpenExpenses() {
-  const QString file = "EXP5.DBF";
-  exp5 = OpenTable("EXP5", file);
+  const QString file = QString(kExpenseTable) + ".DBF";
+  exp5 = OpenTable(kExpenseTable, file);
   exp_f_ = {Bind(exp5, "ExpDate", file), Bind(exp5, "CheckNo", file), Bind(exp5, "AccNo", file),
            Bind(exp5, "FolNo", file),   Bind(exp5, "PayTo", file),   Bind(exp5, "Amount", file),
            Bind(exp5, "EMemo", file),   Bind(exp5, "Archive", file)};
@@ -165,8 +167,8 @@ bool DataStore::OpenExpenses() {
 }
 
 bool DataStore::OpenExpenseAccounts() {
-  const QString file = "ACC.DBF";
-  acc = OpenTable("ACC", file);
+  const QString file = QString(kExpenseAccountTable) + ".DBF";
+  acc = OpenTable(kExpenseAccountTable, file);
   acc_f_ = {Bind(acc, "AccNo", file), Bind(acc, "AcDesc", file), Bind(acc, "AcDed", file)};
   tag_acc = FindTag(acc, "AccTag", "AccTag.Ntx");
   First(acc, tag_acc, "AccTag.Ntx");
@@ -174,8 +176,8 @@ bool DataStore::OpenExpenseAccounts() {
 }
 
 bool DataStore::OpenIncomeAccounts() {
-  const QString file = "ACCI.DBF";
-  acci = OpenTable("ACCI", file);
+  const QString file = QString(kIncomeAccountTable) + ".DBF";
+  acci = OpenTable(kIncomeAccountTable, file);
   acci_f_ = {Bind(acci, "AccNo", file), Bind(acci, "AcDesc", file), Bind(acci, "AcDed", file)};
   tag_acci = FindTag(acci, "AcciTag", "AcciTag.Ntx");
   First(acci, tag_acci, "AcciTag.Ntx");
@@ -183,8 +185,8 @@ bool DataStore::OpenIncomeAccounts() {
 }
 
 bool DataStore::OpenFolders() {
-  const QString file = "FOLDER.DBF";
-  folder = OpenTable("FOLDER", file);
+  const QString file = QString(kFolderTable) + ".DBF";
+  folder = OpenTable(kFolderTable, file);
   fol_f_ = {Bind(folder, "FolNo", file), Bind(folder, "FolName", file)};
   tag_folder = FindTag(folder, "FolTag", "FolTag.Ntx");
   First(folder, tag_folder, "FolTag.Ntx");
@@ -192,12 +194,12 @@ bool DataStore::OpenFolders() {
 }
 
 bool DataStore::OpenSettings() {
-  const QString file = "KPR1.DBF";
+  const QString file = QString(kSettingsTable) + ".DBF";
   Status s;
   {
     EngineSettingsGuard restore(engine_);
     engine_.set_auto_open(false);
-    s = engine_.Open("KPR1", &kpr1, TableOptions());
+    s = engine_.Open(kSettingsTable, &kpr1, TableOptions());
   }
   if (!s.ok()) OpenFailure(file, s);
   if (!kpr1->dbf()->damage().empty()) OpenFailure(file, Status::Corruption(kpr1->dbf()->damage()));

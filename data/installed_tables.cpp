@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/table_names.h"
 #include "engine/dbf_header.h"
 #include "engine/dbf_table.h"
 #include "engine/dbf_value.h"
@@ -29,16 +30,16 @@ std::vector<DbfField> Laid(std::vector<DbfField> fields) {
 
 const std::vector<TableLayout>& InstalledLayouts() {
   static const std::vector<TableLayout> layouts = {
-      {"INC5", Laid({F("IncAcc", 'N', 4), F("IncImp", 'L', 1), F("IncDate", 'D', 8),
+      {kIncomeTable, Laid({F("IncAcc", 'N', 4), F("IncImp", 'L', 1), F("IncDate", 'D', 8),
                      F("IncDesc", 'C', 30), F("IncAmt", 'N', 12, 2), F("FolNo", 'N', 4),
                      F("Archive", 'L', 1)})},
-      {"EXP5", Laid({F("ExpDate", 'D', 8), F("CheckNo", 'N', 8), F("AccNo", 'N', 4),
+      {kExpenseTable, Laid({F("ExpDate", 'D', 8), F("CheckNo", 'N', 8), F("AccNo", 'N', 4),
                      F("FolNo", 'N', 4), F("PayTo", 'C', 30), F("Amount", 'N', 12, 2),
                      F("EMemo", 'C', 30), F("Archive", 'L', 1)})},
-      {"ACC", Laid({F("AccNo", 'N', 4), F("AcDesc", 'C', 30), F("AcDed", 'L', 1)})},
-      {"ACCI", Laid({F("AccNo", 'N', 4), F("AcDesc", 'C', 30), F("AcDed", 'L', 1)})},
-      {"FOLDER", Laid({F("FolNo", 'N', 4), F("FolName", 'C', 30)})},
-      {"KPR1", Laid({F("UName", 'C', 60), F("FyMonth", 'N', 2), F("FyDay", 'N', 2),
+      {kExpenseAccountTable, Laid({F("AccNo", 'N', 4), F("AcDesc", 'C', 30), F("AcDed", 'L', 1)})},
+      {kIncomeAccountTable, Laid({F("AccNo", 'N', 4), F("AcDesc", 'C', 30), F("AcDed", 'L', 1)})},
+      {kFolderTable, Laid({F("FolNo", 'N', 4), F("FolName", 'C', 30)})},
+      {kSettingsTable, Laid({F("UName", 'C', 60), F("FyMonth", 'N', 2), F("FyDay", 'N', 2),
                      F("FontName", 'C', 60), F("FontSize", 'N', 3)})},
   };
   return layouts;
@@ -83,7 +84,7 @@ Status CreateTable(FileSystem* fs, const std::string& path, const TableLayout& l
   KPR_RETURN_IF_ERROR(DbfHeader::Layout(layout.fields, &h));
   std::unique_ptr<DbfWriter> w;
   KPR_RETURN_IF_ERROR(DbfWriter::Start(fs, path, EncodeDbfHeader(h), h.record_length, &w));
-  if (std::strcmp(layout.name, "KPR1") == 0) {
+  if (std::strcmp(layout.name, kSettingsTable) == 0) {
     RecordImage r(h.fields);
     r.SetNumber(1, 1);
     r.SetNumber(2, 1);

@@ -8,6 +8,7 @@
 #include "data/change_journal.h"
 #include "data/data_store.h"
 #include "data/installed_tables.h"
+#include "data/table_names.h"
 
 namespace kpr::journal {
 namespace {
@@ -55,10 +56,11 @@ Status Damaged(const std::string& path, const std::string& why) {
 
 uint64_t MostJournalBytes(FileSystem* fs, const std::string& dir) {
   uint64_t tables = 0;
-  for (const char* name : {"INC5.dbf", "EXP5.dbf", "ACC.dbf", "ACCI.dbf", "FOLDER.dbf", "KPR1.dbf"}) {
+  for (const char* table : kTableNames) {
     std::unique_ptr<File> f;
     uint64_t size = 0;
-    if (fs->Open(ResolvePath(fs, dir, name), OpenMode::kReadOnly, &f).ok() && f->Size(&size).ok()) {
+    const std::string path = ResolvePath(fs, dir, TableFileName(table));
+    if (fs->Open(path, OpenMode::kReadOnly, &f).ok() && f->Size(&size).ok()) {
       tables += size;
     }
   }

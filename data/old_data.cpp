@@ -5,6 +5,7 @@
 
 #include "data/installed_tables.h"
 #include "data/scanned_record.h"
+#include "data/table_names.h"
 #include "engine/dbf_header.h"
 #include "engine/dbf_table.h"
 #include "engine/dbf_value.h"
@@ -30,14 +31,14 @@ struct Conversion {
 };
 
 // Field indexes follow InstalledLayouts().
-const Conversion kIncomes = {"INC5",
+const Conversion kIncomes = {kIncomeTable,
                              {{"IncDate", 2, Kind::kDate},
                               {"IncDesc", 3, Kind::kText},
                               {"IncAmt", 4, Kind::kAmount},
                               {"FolNo", 5, Kind::kInteger},
                               {"IncImp", 1, Kind::kLogical}},
                              {{0, "   1"}, {6, "F"}}};
-const Conversion kExpenses = {"EXP5",
+const Conversion kExpenses = {kExpenseTable,
                               {{"ExpDate", 0, Kind::kDate},
                                {"CheckNo", 1, Kind::kInteger},
                                {"AccNo", 2, Kind::kInteger},
@@ -47,8 +48,8 @@ const Conversion kExpenses = {"EXP5",
                                {"EMemo", 6, Kind::kText}},
                               {{7, "F"}}};
 const Conversion kAccounts = {
-    "ACC", {{"AccNo", 0, Kind::kInteger}, {"AcDesc", 1, Kind::kText}, {"AcDed", 2, Kind::kLogical}}, {}};
-const Conversion kFolders = {"FOLDER", {{"FolNo", 0, Kind::kInteger}, {"FolName", 1, Kind::kText}}, {}};
+    kExpenseAccountTable, {{"AccNo", 0, Kind::kInteger}, {"AcDesc", 1, Kind::kText}, {"AcDed", 2, Kind::kLogical}}, {}};
+const Conversion kFolders = {kFolderTable, {{"FolNo", 0, Kind::kInteger}, {"FolName", 1, Kind::kText}}, {}};
 
 std::string Trimmed(std::string_view s) {
   const auto a = s.find_first_not_of(' ');
@@ -229,7 +230,7 @@ Status WriteUpgradedTables(FileSystem* fs, const OldDataFiles& files,
                            const UpgradedTablePaths& out, const std::function<void(int)>& progress) {
   // ACCI: the one income account every old income is booked to.
   {
-    const TableLayout& layout = *FindLayout("ACCI");
+    const TableLayout& layout = *FindLayout(kIncomeAccountTable);
     std::unique_ptr<DbfWriter> w;
     KPR_RETURN_IF_ERROR(StartTable(fs, out.income_accounts, layout, &w));
     RecordImage r(layout.fields);

@@ -6,6 +6,7 @@
 #include "data/change_journal.h"
 #include "data/data_store.h"
 #include "data/store_access.h"
+#include "data/table_names.h"
 #include "engine/dbf_value.h"
 #include "engine/name_match.h"
 #include "engine/table.h"
@@ -56,7 +57,7 @@ size_t RecordTable::RecordLength() const { return table_->dbf()->record_length()
 bool RecordTable::Deleted() const { return table_->Deleted(); }
 
 void RecordTable::EndsUndo() {
-  if (EqualNoCase(table_->name(), "INC5") || EqualNoCase(table_->name(), "EXP5")) EndUndo(*store_);
+  if (EqualNoCase(table_->name(), kIncomeTable) || EqualNoCase(table_->name(), kExpenseTable)) EndUndo(*store_);
 }
 
 Status RecordTable::Delete() {

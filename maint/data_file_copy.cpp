@@ -9,6 +9,7 @@
 #include "data/change_journal.h"
 #include "data/installed_tables.h"
 #include "data/table_file_check.h"
+#include "data/table_names.h"
 #include "engine/dbf_table.h"
 #include "text/locale_formats.h"
 #include "maint/file_swap.h"
@@ -128,7 +129,8 @@ Status KeepTables(FileSystem* fs, const std::string& data, const std::string& de
 }  // namespace
 
 const std::vector<const char*>& CopiedTables() {
-  static const std::vector<const char*> tables = {"ACC", "ACCI", "FOLDER", "EXP5", "INC5"};
+  static const std::vector<const char*> tables = {kExpenseAccountTable, kIncomeAccountTable,
+                                                  kFolderTable, kExpenseTable, kIncomeTable};
   return tables;
 }
 

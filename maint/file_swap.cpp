@@ -5,6 +5,7 @@
 #include <set>
 
 #include "data/installed_tables.h"
+#include "data/table_names.h"
 #include "engine/name_match.h"
 
 namespace kpr {
@@ -22,7 +23,7 @@ bool ReplaceableName(const std::string& name) {
   if (dot == std::string::npos) return false;
   const std::string table = name.substr(0, dot), ext = name.substr(dot);
   return (EqualNoCase(ext, ".dbf") || EqualNoCase(ext, ".bak")) &&
-         FindLayout(table) != nullptr && !EqualNoCase(table, "KPR1");
+         FindLayout(table) != nullptr && !EqualNoCase(table, kSettingsTable);
 }
 
 // "" when fresh may replace target (names in one directory), else why not.

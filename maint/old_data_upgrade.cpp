@@ -2,6 +2,7 @@
 
 #include "data/change_journal.h"
 #include "data/old_data.h"
+#include "data/table_names.h"
 #include "maint/file_swap.h"
 
 namespace kpr {
@@ -50,11 +51,11 @@ bool ConvertOldData(DataStore& store, const QString& dir, bool confirmed) {
   out.income_accounts = JoinPath(data, "ACCI.dbf.kprupgrade");
   out.folders = JoinPath(data, "FOLDER.dbf.kprupgrade");
   const std::vector<Replacement> swap = {
-      {out.incomes, ResolvePath(fs, data, "INC5.dbf")},
-      {out.expenses, ResolvePath(fs, data, "EXP5.dbf")},
-      {out.expense_accounts, ResolvePath(fs, data, "ACC.dbf")},
-      {out.income_accounts, ResolvePath(fs, data, "ACCI.dbf")},
-      {out.folders, ResolvePath(fs, data, "FOLDER.dbf")}};
+      {out.incomes, ResolvePath(fs, data, TableFileName(kIncomeTable))},
+      {out.expenses, ResolvePath(fs, data, TableFileName(kExpenseTable))},
+      {out.expense_accounts, ResolvePath(fs, data, TableFileName(kExpenseAccountTable))},
+      {out.income_accounts, ResolvePath(fs, data, TableFileName(kIncomeAccountTable))},
+      {out.folders, ResolvePath(fs, data, TableFileName(kFolderTable))}};
   std::string ignored;
   OldDataSummary summary;
   Status s = RecoverUnfinishedChange(store, &ignored);

@@ -1,4 +1,5 @@
 #include "maint/pack_tables.h"
+#include "data/table_names.h"
 
 namespace kpr {
 
@@ -7,7 +8,7 @@ std::vector<std::string> PackEachTable(DataStore& store, const std::function<voi
     const char* table;
     int progress_after;
   };
-  static const Step kSteps[] = {{"INC5", 40}, {"FOLDER", 50}, {"EXP5", 90}, {"ACC", 95}, {"ACCI", 100}};
+  static const Step kSteps[] = {{kIncomeTable, 40}, {kFolderTable, 50}, {kExpenseTable, 90}, {kExpenseAccountTable, 95}, {kIncomeAccountTable, 100}};
   std::vector<std::string> failures;
   for (const Step& step : kSteps) {
     Status s = store.PackTable(step.table);

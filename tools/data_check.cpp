@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "data/data_store.h"
+#include "data/table_names.h"
 #include "engine/dbf_table.h"
 #include "engine/group_file.h"
 #include "engine/key_expression.h"
@@ -56,7 +57,7 @@ class Checker {
   }
 
   void CheckSettings() {
-    auto t = OpenTable("KPR1");
+    auto t = OpenTable(kSettingsTable);
     if (t && t->record_count() < 1) Problem(t->path() + ": the settings table holds no record");
   }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/table_names.h"
 #include "engine/dbf_header.h"
 #include "engine/dbf_table.h"
 #include "tools/data_writer.h"
@@ -68,12 +69,12 @@ Status WriteGeneratedData(const std::string& dir, const GenerateOptions& o) {
   Rng rng(o.seed);
   char text[64];
 
-  KPR_RETURN_IF_ERROR(w->WriteTable("FOLDER", o.folders, [&](RecordImage& r, uint64_t i) {
+  KPR_RETURN_IF_ERROR(w->WriteTable(kFolderTable, o.folders, [&](RecordImage& r, uint64_t i) {
     r.SetNumber(0, static_cast<double>(i + 1));
     std::snprintf(text, sizeof text, "Folder %llu", static_cast<unsigned long long>(i + 1));
     r.SetText(1, text);
   }));
-  for (const char* chart : {"ACCI", "ACC"}) {
+  for (const char* chart : {kIncomeAccountTable, kExpenseAccountTable}) {
     KPR_RETURN_IF_ERROR(w->WriteTable(chart, o.accounts, [&](RecordImage& r, uint64_t i) {
       r.SetNumber(0, static_cast<double>(i + 1));
       std::snprintf(text, sizeof text, "%s account %llu", chart[3] ? "Income" : "Expense",
@@ -82,7 +83,7 @@ Status WriteGeneratedData(const std::string& dir, const GenerateOptions& o) {
       r.SetLogical(2, i % 4 != 3);
     }));
   }
-  KPR_RETURN_IF_ERROR(w->WriteTable("INC5", o.incomes, [&](RecordImage& r, uint64_t i) {
+  KPR_RETURN_IF_ERROR(w->WriteTable(kIncomeTable, o.incomes, [&](RecordImage& r, uint64_t i) {
     r.SetDeleted(rng.Chance(o.deleted));
     r.SetNumber(0, static_cast<double>(1 + rng.Below(o.accounts)));
     r.SetLogical(1, rng.Below(5) == 0);
@@ -94,7 +95,7 @@ Status WriteGeneratedData(const std::string& dir, const GenerateOptions& o) {
     r.SetNumber(5, static_cast<double>(1 + rng.Below(o.folders)));
     r.SetLogical(6, rng.Below(10) == 0);
   }));
-  KPR_RETURN_IF_ERROR(w->WriteTable("EXP5", o.expenses, [&](RecordImage& r, uint64_t i) {
+  KPR_RETURN_IF_ERROR(w->WriteTable(kExpenseTable, o.expenses, [&](RecordImage& r, uint64_t i) {
     r.SetDeleted(rng.Chance(o.deleted));
     r.SetText(0, days.Pick(rng));
     r.SetNumber(1, rng.Below(3) == 0 ? static_cast<double>(1000 + i) : 0.0);
@@ -106,7 +107,7 @@ Status WriteGeneratedData(const std::string& dir, const GenerateOptions& o) {
     r.SetText(6, kWords[rng.Below(10)]);
     r.SetLogical(7, rng.Below(10) == 0);
   }));
-  KPR_RETURN_IF_ERROR(w->WriteTable("KPR1", 1, [&](RecordImage& r, uint64_t) {
+  KPR_RETURN_IF_ERROR(w->WriteTable(kSettingsTable, 1, [&](RecordImage& r, uint64_t) {
     r.SetText(0, "Generated Test Company");
     r.SetNumber(1, 1);
     r.SetNumber(2, 1);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/table_names.h"
 #include "tools/data_writer.h"
 
 namespace kpr {
@@ -124,21 +125,21 @@ Status WriteSampleData(const std::string& dir) {
     }
   }
 
-  KPR_RETURN_IF_ERROR(w->WriteTable("FOLDER", 3, [&](RecordImage& r, uint64_t i) {
+  KPR_RETURN_IF_ERROR(w->WriteTable(kFolderTable, 3, [&](RecordImage& r, uint64_t i) {
     r.SetNumber(0, static_cast<double>(i + 1));
     r.SetText(1, kFolders[i]);
   }));
-  KPR_RETURN_IF_ERROR(w->WriteTable("ACCI", std::size(kIncomeAccounts), [&](RecordImage& r, uint64_t i) {
+  KPR_RETURN_IF_ERROR(w->WriteTable(kIncomeAccountTable, std::size(kIncomeAccounts), [&](RecordImage& r, uint64_t i) {
     r.SetNumber(0, kIncomeAccounts[i].number);
     r.SetText(1, kIncomeAccounts[i].name);
     r.SetLogical(2, kIncomeAccounts[i].flag);
   }));
-  KPR_RETURN_IF_ERROR(w->WriteTable("ACC", std::size(kExpenseAccounts), [&](RecordImage& r, uint64_t i) {
+  KPR_RETURN_IF_ERROR(w->WriteTable(kExpenseAccountTable, std::size(kExpenseAccounts), [&](RecordImage& r, uint64_t i) {
     r.SetNumber(0, kExpenseAccounts[i].number);
     r.SetText(1, kExpenseAccounts[i].name);
     r.SetLogical(2, kExpenseAccounts[i].flag);
   }));
-  KPR_RETURN_IF_ERROR(w->WriteTable("INC5", incomes.size(), [&](RecordImage& r, uint64_t i) {
+  KPR_RETURN_IF_ERROR(w->WriteTable(kIncomeTable, incomes.size(), [&](RecordImage& r, uint64_t i) {
     const Income& in = incomes[i];
     r.SetNumber(0, in.account);
     r.SetLogical(1, in.imported);
@@ -148,7 +149,7 @@ Status WriteSampleData(const std::string& dir) {
     r.SetNumber(5, in.folder);
     r.SetLogical(6, in.archived);
   }));
-  KPR_RETURN_IF_ERROR(w->WriteTable("EXP5", expenses.size(), [&](RecordImage& r, uint64_t i) {
+  KPR_RETURN_IF_ERROR(w->WriteTable(kExpenseTable, expenses.size(), [&](RecordImage& r, uint64_t i) {
     const Expense& e = expenses[i];
     r.SetText(0, Ymd(e.date));
     r.SetNumber(1, e.check);
@@ -159,7 +160,7 @@ Status WriteSampleData(const std::string& dir) {
     r.SetText(6, e.memo);
     r.SetLogical(7, e.archived);
   }));
-  KPR_RETURN_IF_ERROR(w->WriteTable("KPR1", 1, [&](RecordImage& r, uint64_t) {
+  KPR_RETURN_IF_ERROR(w->WriteTable(kSettingsTable, 1, [&](RecordImage& r, uint64_t) {
     r.SetText(0, "Riverside Design & Print");
     r.SetNumber(1, 1);
     r.SetNumber(2, 1);
