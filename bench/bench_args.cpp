@@ -22,4 +22,9 @@ std::string LoadAverage() {
   return in ? one + " " + five + " " + fifteen : "unknown";
 }
 
+std::string BuildType() {
+  const std::string type = KPR_BUILD_TYPE;
+  return type.empty() ? "unspecified" : type;
+}
+
 }  // namespace kpr::bench

@@ -14,4 +14,7 @@ bool ParseCount(const char* text, uint64_t* out);
 // beside them.
 std::string LoadAverage();
 
+// The build type the benchmark was compiled with ("Release").
+std::string BuildType();
+
 }  // namespace kpr::bench

@@ -76,7 +76,8 @@ class Run {
     std::printf("kpr_bulk_bench: generating %llu incomes, %llu expenses in %s\n",
                 static_cast<unsigned long long>(o_.size.incomes),
                 static_cast<unsigned long long>(o_.size.expenses), data.c_str());
-    std::printf("load average at start: %s\n\n", LoadAverage().c_str());
+    std::printf("build type %s; load average at start: %s\n\n", BuildType().c_str(),
+                LoadAverage().c_str());
     const Measurement gen = MeasuredRun::InChild([&] { return EngineSteps(data).Generate(o_.size); });
     table_.Add({"generate (set-up)", gen, std::nullopt, "", "-", std::nullopt});
     // The payment table lies beside the data directory, as the billing

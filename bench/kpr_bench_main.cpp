@@ -85,7 +85,8 @@ int Run(const Options& o) {
   std::printf("kpr_bench: %llu incomes, %llu expenses in %s\n",
               static_cast<unsigned long long>(o.size.incomes),
               static_cast<unsigned long long>(o.size.expenses), work.c_str());
-  std::printf("load average at start: %s; driver process peak %.1f MB\n\n", LoadAverage().c_str(),
+  std::printf("build type %s; load average at start: %s; driver process peak %.1f MB\n\n",
+              BuildType().c_str(), LoadAverage().c_str(),
               MeasuredRun::SelfPeakMb());
   std::filesystem::remove(db);
   ResultTable table;

@@ -56,6 +56,8 @@ int Run(const DataSize& size) {
   std::printf("kpr_report_bench: generating %llu incomes, %llu expenses in %s\n",
               static_cast<unsigned long long>(size.incomes),
               static_cast<unsigned long long>(size.expenses), data.c_str());
+  std::printf("build type %s; load average at start: %s\n\n", BuildType().c_str(),
+              LoadAverage().c_str());
   ResultTable table;
   const Measurement gen = MeasuredRun::InChild([&] { return EngineSteps(data).Generate(size); });
   table.Add({"generate (set-up)", gen, std::nullopt, "", "-", std::nullopt});
@@ -98,6 +100,12 @@ int Run(const DataSize& size) {
                        std::nullopt};
   if (ledger.ok) ledger_row.met = ledger.seconds <= 6 && ledger.peak_mb < 1024;
   table.Add(ledger_row);
+  const Measurement streamed = MeasuredRun::InChild(
+      [&] { return steps.GeneralLedgerStreamed(first, QDate::currentDate()); });
+  ResultRow streamed_row{"general ledger to a text file, streamed", streamed, std::nullopt, "",
+                         "<= 3 s, <= 200 MB", std::nullopt};
+  if (streamed.ok) streamed_row.met = streamed.seconds <= 3 && streamed.peak_mb <= 200;
+  table.Add(streamed_row);
   const Measurement open_viewer = MeasuredRun::InChild(
       [&] { return steps.LedgerViewer(first, QDate::currentDate(), false); });
   table.Add({"  viewer: open, first screen", open_viewer, std::nullopt, "", "no delay",
@@ -113,6 +121,7 @@ int Run(const DataSize& size) {
                                 {"weekly profit", weekly}}) {
     if (m.ok) table.AddNote(std::string(name) + ": " + std::to_string(m.rows) + " report lines");
   }
+  table.AddNote("load average at the end: " + LoadAverage());
   table.Print(stdout);
   std::error_code ec;
   std::filesystem::remove_all(work, ec);

@@ -5,12 +5,15 @@
 #include <QKeyEvent>
 #include <QPrinter>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 
 #include "bench/step_session.h"
 #include "engine/dbf_table.h"
 #include "reports/headless_report.h"
+#include "reports/report_export.h"
+#include "reports/report_layout.h"
 #include "reports/report_printer.h"
 #include "reports/report_viewer.h"
 
@@ -63,6 +66,34 @@ StepOutcome ReportSteps::GeneralLedger(const QDate& from, const QDate& through) 
     return BuildGeneralLedgerDocument(s, folders, from, through,
                                       LinesPerPage(p, QGuiApplication::font()));
   });
+}
+
+StepOutcome ReportSteps::GeneralLedgerStreamed(const QDate& from, const QDate& through) const {
+  StepSession s(dir_);
+  const std::vector<int> folders = FolderNumbers(s.store);
+  const std::string path = dir_ + "/ledger.txt";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot create " + path);
+  uint64_t lines = 0;
+  const auto start = Clock::now();
+  {
+    ExportStream stream(ExportLayout::kText, [&](const char* data, size_t size) {
+      return std::fwrite(data, 1, size, file) == size;
+    });
+    const ReportLineSink sink = [&](const std::vector<QString>& cells) {
+      ++lines;
+      stream.Line(cells);
+    };
+    BuildGeneralLedgerDocument(s.store, folders, from, through, kUnmeasuredPageLines, sink);
+    if (!stream.Flush()) throw std::runtime_error("cannot write " + path);
+  }
+  const bool closed = std::fclose(file) == 0;
+  StepOutcome out;
+  out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  out.rows = lines;
+  std::remove(path.c_str());
+  if (!closed) throw std::runtime_error("cannot write " + path);
+  return out;
 }
 
 StepOutcome ReportSteps::LedgerViewer(const QDate& from, const QDate& through,

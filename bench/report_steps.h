@@ -18,6 +18,9 @@ class ReportSteps {
   StepOutcome IncomeSummary(const QDate& from, const QDate& through) const;
   // The general ledger of [from, through], all folders; rows: lines.
   StepOutcome GeneralLedger(const QDate& from, const QDate& through) const;
+  // The same ledger as kprdata report writes it: each line exported to a
+  // text file as it is made, no document held.
+  StepOutcome GeneralLedgerStreamed(const QDate& from, const QDate& through) const;
   // The general ledger of [from, through] in the report viewer, the
   // document built untimed: seconds to open the window and paint its first
   // screen, or (page_down) the seconds per Page Down with its repaint over

@@ -35,30 +35,40 @@ class OrderedEntries {
  public:
   struct Entry {
     EntryRow row;
-    int check = 0;  // CheckNo (expenses)
-    uint32_t text_at = 0, text_len = 0;  // IncDesc or PayTo in the pool
-    uint32_t memo_at = 0, memo_len = 0;  // EMemo (expenses)
+    int check = 0;       // CheckNo (expenses)
+    uint32_t place = 0;  // where its texts are (FieldSlots)
   };
 
-  // REQUIRES: the table has `order`.
+  // REQUIRES: the table has `order`. with_memo: the expenses' check
+  // numbers and memos are read too.
   OrderedEntries(DataStore& store, bool income, Order order,
                  const std::function<bool(const EntryRow&)>& keep,
-                 const std::function<void(int)>& progress);
+                 const std::function<void(int)>& progress, bool with_memo = true);
 
-  size_t size() const { return order_.size(); }
+  size_t size() const { return entries_.size(); }
   // The i-th record in the tag's order.
-  const Entry& operator[](size_t i) const { return entries_[order_[i]]; }
-  // Texts as stored, blank-padded.
-  QString Text(const Entry& e) const { return Decode(e.text_at, e.text_len); }
-  QString Memo(const Entry& e) const { return Decode(e.memo_at, e.memo_len); }
+  const Entry& operator[](size_t i) const { return entries_[i]; }
+  // Texts as stored, blank-padded: IncDesc or PayTo, and EMemo (expenses
+  // read with their memos).
+  QString Text(const Entry& e) const { return texts_.Get(e.place); }
+  QString Memo(const Entry& e) const { return memos_.Get(e.place); }
 
  private:
-  QString Decode(uint32_t at, uint32_t len) const {
-    return QString::fromUtf8(pool_.data() + at, static_cast<qsizetype>(len));
-  }
-  std::vector<Entry> entries_;  // in record order
-  std::vector<uint32_t> order_;  // indexes into entries_ in the tag's order
-  std::string pool_;             // UTF-8
+  // One field's stored bytes (Windows-1252) of every record in the tag's
+  // order, each in a slot of the field's width: filled in record order,
+  // read in the tag's order one after another.
+  class FieldSlots {
+   public:
+    void Put(size_t place, std::string_view bytes, size_t places);
+    QString Get(uint32_t place) const;
+
+   private:
+    size_t width_ = 0;
+    std::string bytes_;
+  };
+
+  std::vector<Entry> entries_;  // in the tag's order
+  FieldSlots texts_, memos_;
 };
 
 }  // namespace kpr

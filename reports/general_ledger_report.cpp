@@ -17,11 +17,11 @@ void LedgerLine(ReportLayout& layout, const QString& date, const QString& descri
                 Money balance, Money debit, Money credit) {
   layout.CheckPageBreak(layout.LinesOnPage + 1, true);
   layout.NewLine();
-  layout.Set(0, "L00" + date);
-  layout.Set(1, "L10" + description);
-  if (!credit.IsZero()) layout.Set(2, "R50" + ReportAmountText(credit));
-  if (!debit.IsZero()) layout.Set(3, "R61" + ReportAmountText(debit));
-  layout.Set(4, "R73" + ReportAmountText(balance));
+  layout.Set(0, QStringLiteral("L00") + date);
+  layout.Set(1, QStringLiteral("L10") + description);
+  if (!credit.IsZero()) layout.Set(2, QStringLiteral("R50") + layout.AmountText(credit));
+  if (!debit.IsZero()) layout.Set(3, QStringLiteral("R61") + layout.AmountText(debit));
+  layout.Set(4, QStringLiteral("R73") + layout.AmountText(balance));
 }
 
 }  // namespace
@@ -45,9 +45,10 @@ FolderReport GeneralLedger(DataStore& store) {
     auto keep = [&](const EntryRow& e) {
       return e.date != 0 && e.date <= through && scope.Includes(e.folder);
     };
-    const OrderedEntries inc(store, true, Order::kByDate, keep, [&](int p) { progress(p / 3); });
+    const OrderedEntries inc(store, true, Order::kByDate, keep, [&](int p) { progress(p / 3); },
+                             /*with_memo=*/false);
     const OrderedEntries exp(store, false, Order::kByDate, keep,
-                             [&](int p) { progress(33 + p / 3); });
+                             [&](int p) { progress(33 + p / 3); }, /*with_memo=*/false);
     size_t i = 0, x = 0;
     for (; i < inc.size() && inc[i].row.date < from; ++i) {
       (inc[i].row.date >= fiscal ? l.fiscal_income : l.prior_income) += inc[i].row.amount;
@@ -65,11 +66,17 @@ FolderReport GeneralLedger(DataStore& store) {
     // The range, merged by date: income first on a date.
     const long total = static_cast<long>(inc.size() + exp.size());
     int shown = -1;
+    // Lines come in date order: one date's text serves all of its lines.
+    int when_date = 0;
+    QString when;
     while (i < inc.size() || x < exp.size()) {
       const bool income = x == exp.size() || (i < inc.size() && inc[i].row.date <= exp[x].row.date);
       const OrderedEntries& side = income ? inc : exp;
       const OrderedEntries::Entry& e = income ? inc[i++] : exp[x++];
-      const QString when = FormatDate(DateOfNumber(e.row.date), layout.RowDateFormat);
+      if (e.row.date != when_date) {
+        when_date = e.row.date;
+        when = FormatDate(DateOfNumber(when_date), layout.RowDateFormat);
+      }
       if (income) {
         l.balance += e.row.amount;
         l.credit_total += e.row.amount;

@@ -33,7 +33,8 @@ std::unique_ptr<ReportDocument> BuildFolderDocument(DataStore& store,
                                                     const FolderReport& report,
                                                     const std::vector<int>& folders,
                                                     const QDate& from, const QDate& through,
-                                                    int lines_per_page) {
+                                                    int lines_per_page,
+                                                    const ReportLineSink& stream) {
   ClosesAll close_all{store};
   store.OpenSettings();
   store.UseSettings(store.LoadSettings());
@@ -41,6 +42,7 @@ std::unique_ptr<ReportDocument> BuildFolderDocument(DataStore& store,
   store.OpenFolders();
   open();
   ReportLayout layout;
+  layout.StreamTo(stream);
   BuildFolderReport(store, report, MakeScope(store, folders, from, through), lines_per_page,
                     layout);
   return layout.TakeDocument();
@@ -49,7 +51,8 @@ std::unique_ptr<ReportDocument> BuildFolderDocument(DataStore& store,
 }  // namespace
 
 std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, bool income_chart,
-                                                             int lines_per_page) {
+                                                             int lines_per_page,
+                                                             const ReportLineSink& stream) {
   ClosesAll close_all{store};
   if (income_chart) {
     store.OpenIncomeAccounts();
@@ -57,6 +60,7 @@ std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, b
     store.OpenExpenseAccounts();
   }
   ReportLayout layout;
+  layout.StreamTo(stream);
   BuildChartOfAccounts(store, income_chart, lines_per_page, layout);
   return layout.TakeDocument();
 }
@@ -64,18 +68,20 @@ std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, b
 std::unique_ptr<ReportDocument> BuildSummaryDocument(DataStore& store, bool income,
                                                      const std::vector<int>& folders,
                                                      const QDate& from, const QDate& through,
-                                                     int lines_per_page) {
+                                                     int lines_per_page,
+                                                     const ReportLineSink& stream) {
   const auto open = [&] {
     income ? store.OpenIncomes() : store.OpenExpenses();
     income ? store.OpenIncomeAccounts() : store.OpenExpenseAccounts();
   };
   return BuildFolderDocument(store, open, SummaryReport(store, income), folders, from, through,
-                             lines_per_page);
+                             lines_per_page, stream);
 }
 
 Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>& folders,
                            const QDate& from, const QDate& through, std::optional<int> account,
-                           int lines_per_page, std::unique_ptr<ReportDocument>* doc) {
+                           int lines_per_page, std::unique_ptr<ReportDocument>* doc,
+                           const ReportLineSink& stream) {
   std::optional<DetailAccount> chosen;
   if (account) {
     // The account's description, looked up as the account pick list shows it.
@@ -93,26 +99,28 @@ Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>
   }
   const auto open = [&] { income ? store.OpenIncomes() : store.OpenExpenses(); };
   *doc = BuildFolderDocument(store, open, DetailReport(store, income, chosen), folders, from,
-                             through, lines_per_page);
+                             through, lines_per_page, stream);
   return Status::OK();
 }
 
 std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
                                                            const std::vector<int>& folders,
                                                            const QDate& from, const QDate& through,
-                                                           int lines_per_page) {
+                                                           int lines_per_page,
+                                                           const ReportLineSink& stream) {
   const auto open = [&] {
     store.OpenExpenses();
     store.OpenIncomes();
   };
   return BuildFolderDocument(store, open, GeneralLedger(store), folders, from, through,
-                             lines_per_page);
+                             lines_per_page, stream);
 }
 
 std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekly,
                                                     const std::vector<int>& folders,
                                                     const QDate& from, const QDate& through,
-                                                    int lines_per_page, ProfitPeriods* periods) {
+                                                    int lines_per_page, ProfitPeriods* periods,
+                                                    const ReportLineSink& stream) {
   const auto open = [&] {
     store.OpenExpenses();
     store.OpenIncomes();
@@ -121,7 +129,7 @@ std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekl
   };
   auto filled = std::make_shared<ProfitPeriods>();
   auto doc = BuildFolderDocument(store, open, Profit(store, weekly, filled), folders,
-                                 ProfitStart(from, weekly), through, lines_per_page);
+                                 ProfitStart(from, weekly), through, lines_per_page, stream);
   if (periods != nullptr) *periods = std::move(*filled);
   return doc;
 }

@@ -3,6 +3,10 @@
 // lines per page (LinesPerPage of reports/report_printer.h on the printer
 // and report font; kUnmeasuredPageLines where no printer is installed). The
 // builders need neither a printer nor a font: pages are counted in lines.
+//
+// `stream`, when given, takes each finished line as it is made and the
+// document returned keeps none of them (see ReportDocument): output that
+// only writes the lines out never holds the whole report.
 #pragma once
 
 #include <QFont>
@@ -27,7 +31,8 @@ QFont ReportFontFrom(const QFont& base, const SettingsRecord& settings);
 // tables are opened and closed here; the settings are read and put in force). The
 // document may be empty.
 std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, bool income_chart,
-                                                             int lines_per_page);
+                                                             int lines_per_page,
+                                                             const ReportLineSink& stream = nullptr);
 
 // A summary report of a data directory for the given folders (in folder
 // number order) and range; its tables are opened and closed here and the
@@ -35,20 +40,23 @@ std::unique_ptr<ReportDocument> BuildChartOfAccountsDocument(DataStore& store, b
 std::unique_ptr<ReportDocument> BuildSummaryDocument(DataStore& store, bool income,
                                                      const std::vector<int>& folders,
                                                      const QDate& from, const QDate& through,
-                                                     int lines_per_page);
+                                                     int lines_per_page,
+                                                     const ReportLineSink& stream = nullptr);
 
 // A detail report of a data directory, as BuildSummaryDocument; `account`:
 // the account variant's account number (its description is read here).
 // NotFound when there is no such account.
 Status BuildDetailDocument(DataStore& store, bool income, const std::vector<int>& folders,
                            const QDate& from, const QDate& through, std::optional<int> account,
-                           int lines_per_page, std::unique_ptr<ReportDocument>* doc);
+                           int lines_per_page, std::unique_ptr<ReportDocument>* doc,
+                           const ReportLineSink& stream = nullptr);
 
 // The general ledger of a data directory, as BuildSummaryDocument.
 std::unique_ptr<ReportDocument> BuildGeneralLedgerDocument(DataStore& store,
                                                            const std::vector<int>& folders,
                                                            const QDate& from, const QDate& through,
-                                                           int lines_per_page);
+                                                           int lines_per_page,
+                                                           const ReportLineSink& stream = nullptr);
 
 // The weekly or monthly profit report of a data directory, as
 // BuildSummaryDocument (the monthly one from the first of from's month);
@@ -57,7 +65,8 @@ std::unique_ptr<ReportDocument> BuildProfitDocument(DataStore& store, bool weekl
                                                     const std::vector<int>& folders,
                                                     const QDate& from, const QDate& through,
                                                     int lines_per_page,
-                                                    ProfitPeriods* periods = nullptr);
+                                                    ProfitPeriods* periods = nullptr,
+                                                    const ReportLineSink& stream = nullptr);
 
 // The live folder numbers of a data directory, in folder-number order.
 std::vector<int> FolderNumbers(DataStore& store);

@@ -42,13 +42,26 @@ ReportCell ReportCell::Parse(const QString& cell) {
   return c;
 }
 
-ReportDocument::ReportDocument(int report_width, int cells_per_line, int lines_per_page)
+ReportDocument::ReportDocument(int report_width, int cells_per_line, int lines_per_page,
+                               ReportLineSink sink)
     : report_width_(report_width),
       cells_per_line_(cells_per_line),
       lines_per_page_(lines_per_page),
-      last_(static_cast<size_t>(cells_per_line)) {}
+      last_(static_cast<size_t>(cells_per_line)),
+      sink_(std::move(sink)) {}
+
+void ReportDocument::Finish() {
+  if (sink_ == nullptr || finished_ || lines_ == 0) return;
+  sink_(last_);
+  finished_ = true;
+}
 
 void ReportDocument::Seal() {
+  if (sink_ != nullptr) {
+    sink_(last_);
+    for (QString& cell : last_) cell.clear();
+    return;
+  }
   for (QString& cell : last_) {
     const QChar* chars = cell.constData();
     const qsizetype n = cell.size();
@@ -71,6 +84,7 @@ void ReportDocument::NewLine() {
 
 QString ReportDocument::Cell(int cell, int line) const {
   if (line == LastLine()) return last_[static_cast<size_t>(cell)];
+  assert(sink_ == nullptr);
   const size_t i = static_cast<size_t>(line) * static_cast<size_t>(cells_per_line_) +
                    static_cast<size_t>(cell);
   const uint64_t begin = i == 0 ? 0 : cell_end_[i - 1];
@@ -78,7 +92,7 @@ QString ReportDocument::Cell(int cell, int line) const {
 }
 
 void ReportDocument::SetCell(int cell, int line, const QString& text) {
-  assert(line == LastLine());
+  assert(line == LastLine() && !finished_);
   (void)line;
   last_[static_cast<size_t>(cell)] = text;
 }

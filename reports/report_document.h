@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,13 +31,26 @@ struct ReportCell {
   bool IsText() const { return kind == Kind::kLeft || kind == Kind::kRight || kind == Kind::kCentre; }
 };
 
+// Where a streamed document's finished lines go: the cells of one line,
+// the style cell last.
+using ReportLineSink = std::function<void(const std::vector<QString>& cells)>;
+
 // Reports of millions of lines must fit in memory: finished lines are kept
 // packed (each cell's text as UTF-8 in one buffer), and only the last line,
 // the one a builder is filling, holds QStrings. Only the last line changes.
+//
+// Output that only writes the lines out (a report without a window) streams
+// them instead: each finished line goes to the sink and is not kept, so
+// the document never holds more than the line being filled.
 class ReportDocument {
  public:
   // REQUIRES: cells_per_line >= 2.
-  ReportDocument(int report_width, int cells_per_line, int lines_per_page);
+  ReportDocument(int report_width, int cells_per_line, int lines_per_page,
+                 ReportLineSink sink = nullptr);
+
+  bool Streamed() const { return sink_ != nullptr; }
+  // Streamed: hands the last line to the sink; the builder is done.
+  void Finish();
 
   int ReportWidth() const { return report_width_; }
   int CellsPerLine() const { return cells_per_line_; }
@@ -48,7 +62,8 @@ class ReportDocument {
 
   // Appends a line of empty cells.
   void NewLine();
-  // REQUIRES: 0 <= cell < CellsPerLine(), 0 <= line <= LastLine().
+  // REQUIRES: 0 <= cell < CellsPerLine(), 0 <= line <= LastLine(); a
+  // streamed document has only its last line.
   QString Cell(int cell, int line) const;
   QString Style(int line) const { return Cell(cells_per_line_ - 1, line); }
   // REQUIRES: line == LastLine().
@@ -70,6 +85,8 @@ class ReportDocument {
   std::string text_;               // the sealed lines' cells, UTF-8, one after another
   std::vector<uint64_t> cell_end_;  // where each sealed cell ends in text_
   std::vector<QString> last_;       // the last line's cells
+  ReportLineSink sink_;             // set: finished lines go there
+  bool finished_ = false;
 };
 
 }  // namespace kpr

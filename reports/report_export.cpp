@@ -8,11 +8,15 @@
 
 namespace kpr {
 
-QString ExportLine(const ReportDocument& doc, int line, ExportLayout layout) {
+namespace {
+
+// One line's output from its content cells, read through cell(c).
+template <typename CellAt>
+QString ExportCells(int cells_per_line, const CellAt& cell_at, ExportLayout layout) {
   QString out;
   int previous = -1;  // where the text before was meant to start
-  for (int c = 0; c + 1 < doc.CellsPerLine(); ++c) {
-    const QString& raw = doc.Cell(c, line);
+  for (int c = 0; c + 1 < cells_per_line; ++c) {
+    const QString& raw = cell_at(c);
     if (raw.isEmpty()) continue;
     const ReportCell cell = ReportCell::Parse(raw);
     if (!cell.IsText()) continue;
@@ -36,6 +40,40 @@ QString ExportLine(const ReportDocument& doc, int line, ExportLayout layout) {
     out += cell.text;
   }
   return out;
+}
+
+// Past this much gathered output, a streamed export writes it out.
+constexpr qsizetype kExportPiece = 1 << 20;
+
+}  // namespace
+
+QString ExportLine(const ReportDocument& doc, int line, ExportLayout layout) {
+  return ExportCells(doc.CellsPerLine(), [&](int c) { return doc.Cell(c, line); }, layout);
+}
+
+QString ExportLine(const std::vector<QString>& cells, ExportLayout layout) {
+  return ExportCells(static_cast<int>(cells.size()),
+                     [&](int c) -> const QString& { return cells[static_cast<size_t>(c)]; },
+                     layout);
+}
+
+ExportStream::ExportStream(ExportLayout layout, Write write)
+    : layout_(layout), write_(std::move(write)) {
+  pending_.reserve(kExportPiece + 4096);
+}
+
+void ExportStream::Line(const std::vector<QString>& cells) {
+  pending_.append(ToWindows1252(ExportLine(cells, layout_)));
+  pending_.append("\r\n");
+  if (pending_.size() >= kExportPiece) Flush();
+}
+
+bool ExportStream::Flush() {
+  if (!failed_ && !pending_.isEmpty()) {
+    failed_ = !write_(pending_.constData(), static_cast<size_t>(pending_.size()));
+  }
+  pending_.clear();
+  return !failed_;
 }
 
 QByteArray ExportBytes(const ReportDocument& doc, ExportLayout layout) {

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <vector>
 
 #include "reports/report_document.h"
 #include "data/ui_services.h"
@@ -20,6 +22,35 @@ enum class ExportLayout { kText, kTabs };
 // directly. kTabs: the texts joined by TAB, a prefix-only cell adding an empty
 // field except at the start of the line.
 QString ExportLine(const ReportDocument& doc, int line, ExportLayout layout);
+// The same of one line's cells (the style cell last), as a streamed
+// document hands them over.
+QString ExportLine(const std::vector<QString>& cells, ExportLayout layout);
+
+// The export bytes of a streamed report, line by line as they come: each
+// line's bytes are gathered and handed to `write` in large pieces. A write
+// that fails stops the writing; failed() says so.
+class ExportStream {
+ public:
+  using Write = std::function<bool(const char* data, size_t size)>;
+  ExportStream(ExportLayout layout, Write write);
+  // Hands what is gathered to `write` (at the latest, call it at the end).
+  ~ExportStream() { Flush(); }
+
+  void Line(const std::vector<QString>& cells);
+  // Writes what is gathered; false once a write failed.
+  bool Flush();
+  bool failed() const { return failed_; }
+  // The sink for ReportLayout::StreamTo and the headless builders.
+  ReportLineSink sink() {
+    return [this](const std::vector<QString>& cells) { Line(cells); };
+  }
+
+ private:
+  ExportLayout layout_;
+  Write write_;
+  QByteArray pending_;
+  bool failed_ = false;
+};
 
 // The whole file's bytes.
 QByteArray ExportBytes(const ReportDocument& doc, ExportLayout layout);

@@ -16,7 +16,9 @@ void ReportLayout::StartReport(int report_width, int cells_per_line, int lines_p
   for (int i = 0; i < cells_per_line; ++i) ColumnHeadings[0].append(QString());
   ColumnFormats.clear();
   for (int i = 0; i + 1 < cells_per_line; ++i) ColumnFormats.append(QString());
-  doc_ = std::make_unique<ReportDocument>(report_width, cells_per_line, lines_per_page);
+  doc_ = std::make_unique<ReportDocument>(report_width, cells_per_line, lines_per_page, sink_);
+  decimal_ = LocaleFormats::DecimalSeparator();
+  group_ = LocaleFormats::ThousandsSeparator();
 }
 
 void ReportLayout::FreeReport() {
@@ -26,6 +28,7 @@ void ReportLayout::FreeReport() {
 }
 
 std::unique_ptr<ReportDocument> ReportLayout::TakeDocument() {
+  if (doc_ != nullptr) doc_->Finish();
   ColumnHeadings.clear();
   ColumnFormats.clear();
   return std::move(doc_);
@@ -88,5 +91,9 @@ void ReportLayout::ChangeSection() {
 }
 
 QString ReportAmountText(Money value) { return value.ToText("%13.2n"); }
+
+QString ReportLayout::AmountText(Money value) const {
+  return FormatCentsGrouped(value.cents(), 13, decimal_, group_);
+}
 
 }  // namespace kpr

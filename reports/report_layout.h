@@ -29,6 +29,9 @@ class ReportLayout {
   // CellsPerLine-1 empty formats, RowDateFormat = TwoDigitDateFormat().
   // REQUIRES: cells_per_line >= 2, lines_per_page > 0.
   void StartReport(int report_width, int cells_per_line, int lines_per_page);
+  // The documents started from now on stream their finished lines to
+  // `sink` (nullptr: they keep them).
+  void StreamTo(ReportLineSink sink) { sink_ = std::move(sink); }
   // Releases the document and the headings.
   void FreeReport();
 
@@ -36,7 +39,8 @@ class ReportLayout {
   // REQUIRES: Started().
   ReportDocument& document() { return *doc_; }
   const ReportDocument& document() const { return *doc_; }
-  // Hands the finished document over; the layout is free afterwards.
+  // Hands the finished document over (a streamed one has handed its last
+  // line to the sink); the layout is free afterwards.
   std::unique_ptr<ReportDocument> TakeDocument();
 
   int LastLine() const { return doc_->LastLine(); }
@@ -66,6 +70,10 @@ class ReportLayout {
   // line do not fit, or the section header in place.
   void ChangeSection();
 
+  // ReportAmountText with the separators read when the report started:
+  // for builders that write an amount on every line.
+  QString AmountText(Money value) const;
+
   // Content cell i built from its format and a text.
   QString Cell(int i, const QString& text) const { return ColumnFormats[i] + text; }
 
@@ -80,6 +88,8 @@ class ReportLayout {
 
  private:
   std::unique_ptr<ReportDocument> doc_;
+  ReportLineSink sink_;
+  QChar decimal_ = u'.', group_ = u',';
 };
 
 // Amounts in reports: "%13.2n", right-aligned in 13 characters.

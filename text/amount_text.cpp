@@ -200,6 +200,32 @@ QString FormatNumber(double value, const QString& format) {
   return Layout(d.negative, d.digits, -d.exponent, f);
 }
 
+QString FormatCentsGrouped(qint64 cents, int width, QChar decimal, QChar group) {
+  const bool negative = cents < 0;
+  const quint64 magnitude = negative ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+  char whole[24];
+  int n = 0;
+  quint64 units = magnitude / 100;
+  do {
+    whole[n++] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units > 0);
+  const int fraction = static_cast<int>(magnitude % 100);
+  const int length = (negative ? 1 : 0) + n + (n - 1) / 3 + 3;
+  const int pad = std::max(0, width - length);
+  QString text(pad + length, u' ');
+  QChar* out = text.data() + pad;
+  if (negative) *out++ = u'-';
+  for (int i = n - 1; i >= 0; --i) {
+    *out++ = QChar(whole[i]);
+    if (i > 0 && i % 3 == 0) *out++ = group;
+  }
+  *out++ = decimal;
+  *out++ = QChar(u'0' + fraction / 10);
+  *out = QChar(u'0' + fraction % 10);
+  return text;
+}
+
 QString FormatScaled(qint64 scaled, int scale, const QString& format) {
   if (scale < 0 || scale > kMaxScale) throw std::invalid_argument("scale out of range");
   const NumberFormat f = ParseFormat(format);

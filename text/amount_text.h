@@ -42,6 +42,11 @@ QString FormatNumber(double value, const QString& format);
 // `format`. REQUIRES: 0 <= scale <= 18.
 QString FormatScaled(qint64 scaled, int scale, const QString& format);
 
+// Cents as FormatScaled(cents, 2, "%<width>.2n") gives them, with the
+// separators given: for a report that writes millions of amounts and reads
+// the locale's separators once.
+QString FormatCentsGrouped(qint64 cents, int width, QChar decimal, QChar group);
+
 // `value` rounded half away from zero to `scale` decimals, as a count of
 // 10^-scale units: taken from the shortest decimal text that reads back as
 // `value`, so 2.675 and 1.005 round up at scale 2 although their binary

@@ -1,6 +1,7 @@
 #include "tools/kprdata_report_command.h"
 
 #include <QDate>
+#include <QSaveFile>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
@@ -105,10 +106,31 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
   store.UseSettings(store.LoadSettings());
   store.CloseAll();
   const ReportPages pages(store.Settings());
+  // Text goes out line by line as the report is made, so the whole report
+  // is never held: to standard output, or to the file under a temporary
+  // name, renamed over it only when whole (opened with the first piece, so
+  // a report without data leaves no file).
+  const bool text_out = format == "txt" || format == "tsv";
+  const QString out = o.count("out") ? QString::fromStdString(o.at("out")) : QString();
+  QSaveFile file(out);
+  bool file_refused = false;
+  std::unique_ptr<ExportStream> stream;
+  if (text_out) {
+    const ExportLayout layout = format == "txt" ? ExportLayout::kText : ExportLayout::kTabs;
+    stream = std::make_unique<ExportStream>(layout, [&](const char* data, size_t size) {
+      if (out.isEmpty()) return std::fwrite(data, 1, size, stdout) == size;
+      if (!file.isOpen() && (file_refused || !file.open(QIODevice::WriteOnly))) {
+        file_refused = true;
+        return false;
+      }
+      return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+    });
+  }
+  const ReportLineSink sink = stream != nullptr ? stream->sink() : nullptr;
   std::unique_ptr<ReportDocument> doc;
   ProfitPeriods periods;
   if (chart_report) {
-    doc = BuildChartOfAccountsDocument(store, chart == "income", pages.LinesPerPage());
+    doc = BuildChartOfAccountsDocument(store, chart == "income", pages.LinesPerPage(), sink);
   } else {
     // The program's start-up range unless given: this month.
     const QDate today = Clock::Today();
@@ -120,12 +142,12 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
     const std::vector<int> folders = ReportFolders(store, o.count("folders") ? o.at("folders") : "all");
     if (profit) {
       doc = BuildProfitDocument(store, name == "weekly-profit", folders, from, through,
-                                pages.LinesPerPage(), &periods);
+                                pages.LinesPerPage(), &periods, sink);
     } else if (ledger) {
-      doc = BuildGeneralLedgerDocument(store, folders, from, through, pages.LinesPerPage());
+      doc = BuildGeneralLedgerDocument(store, folders, from, through, pages.LinesPerPage(), sink);
     } else if (summary) {
       doc = BuildSummaryDocument(store, name == "income-summary", folders, from, through,
-                                 pages.LinesPerPage());
+                                 pages.LinesPerPage(), sink);
     } else {
       std::optional<int> account;
       if (o.count("account")) {
@@ -134,12 +156,11 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
         if (!ok) throw ReportError("--account needs an account number, not '" + o.at("account") + "'");
       }
       Status s = BuildDetailDocument(store, name == "income-detail", folders, from, through, account,
-                                     pages.LinesPerPage(), &doc);
+                                     pages.LinesPerPage(), &doc, sink);
       if (!s.ok()) throw ReportError(s.message());
     }
   }
   if (doc->Empty()) throw NoData{};
-  const QString out = o.count("out") ? QString::fromStdString(o.at("out")) : QString();
   if (chart_file) {
     if (!pages.SaveProfitChart(periods, format == "png", out)) {
       throw Failure("Unable to save to: " + o.at("out"));
@@ -150,13 +171,18 @@ int ReportCommand(DataStore& store, const std::vector<std::string>& args) {
     if (!pages.PrintToPdf(*doc, out)) throw Failure("Unable to save to: " + o.at("out"));
     return 0;
   }
-  const ExportLayout layout = format == "txt" ? ExportLayout::kText : ExportLayout::kTabs;
-  if (out.isEmpty()) {
-    const QByteArray bytes = ExportBytes(*doc, layout);
-    std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+  const bool written = stream->Flush();
+  if (out.isEmpty()) return written && std::fflush(stdout) == 0 ? 0 : 1;
+  if (file_refused) {
+    store.ui().Inform("Unable to save to: " + out);
+    return 1;
   }
-  return SaveExport(*doc, layout, out, store.ui()) ? 0 : 1;
+  if (!written || !file.commit()) {
+    store.ui().Message(UiServices::Kind::kError, UiServices::Buttons::kOk,
+                       "I/O error writing " + out + ": " + file.errorString());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace kpr::kprdata

@@ -16,6 +16,7 @@
 
 #include "reports/detail_report.h"
 #include "reports/general_ledger_report.h"
+#include "reports/headless_report.h"
 #include "reports/profit_report.h"
 #include "reports/report_export.h"
 #include "reports/summary_report.h"
@@ -167,6 +168,59 @@ TEST_F(BookReportTest, EveryReportMatchesItsGoldenFiles) {
     }
     ExpectGolden((std::string(r.name) + ".txt").c_str(), text);
     ExpectGolden((std::string(r.name) + ".asc").c_str(), tabs);
+  }
+}
+
+// A report without a window streams its lines as they are made: the bytes
+// are those of the whole document's export, for every report and layout.
+TEST_F(BookReportTest, StreamedReportsExportAsTheirDocuments) {
+  using Build = std::function<std::unique_ptr<ReportDocument>(const ReportLineSink&)>;
+  const std::vector<int> all = {1, 2, 3};
+  const struct {
+    const char* name;
+    Build build;
+  } reports[] = {
+      {"chart of accounts",
+       [&](const ReportLineSink& s) { return BuildChartOfAccountsDocument(*store_, true, 24, s); }},
+      {"expense summary",
+       [&](const ReportLineSink& s) {
+         return BuildSummaryDocument(*store_, false, all, kFrom, kThrough, 24, s);
+       }},
+      {"expense detail",
+       [&](const ReportLineSink& s) {
+         std::unique_ptr<ReportDocument> doc;
+         EXPECT_TRUE(BuildDetailDocument(*store_, false, all, kFrom, kThrough, std::nullopt, 24,
+                                         &doc, s).ok());
+         return doc;
+       }},
+      {"general ledger",
+       [&](const ReportLineSink& s) {
+         return BuildGeneralLedgerDocument(*store_, all, kFrom, kThrough, 24, s);
+       }},
+      {"weekly profit",
+       [&](const ReportLineSink& s) {
+         return BuildProfitDocument(*store_, true, all, kFrom, kThrough, 24, nullptr, s);
+       }},
+  };
+  for (const auto& r : reports) {
+    for (const ExportLayout layout : {ExportLayout::kText, ExportLayout::kTabs}) {
+      SCOPED_TRACE(r.name);
+      const std::unique_ptr<ReportDocument> held = r.build(nullptr);
+      ASSERT_FALSE(held->Empty());
+      QByteArray streamed;
+      int pieces = 0;
+      {
+        ExportStream stream(layout, [&](const char* data, size_t size) {
+          streamed.append(data, static_cast<qsizetype>(size));
+          ++pieces;
+          return true;
+        });
+        const std::unique_ptr<ReportDocument> kept = r.build(stream.sink());
+        EXPECT_EQ(kept->LastLine(), held->LastLine());
+      }
+      EXPECT_EQ(streamed, ExportBytes(*held, layout));
+      EXPECT_EQ(pieces, 1) << "a small report is written in one piece";
+    }
   }
 }
 

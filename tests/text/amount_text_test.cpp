@@ -141,6 +141,26 @@ TEST_F(AmountTextTest, FormatScaledWritesExactValues) {
             QStringLiteral("-92,233,720,368,547,758.08"));
 }
 
+// The reports' fast amounts are the general formatter's, digit for digit,
+// in locales with other separators too.
+TEST_F(AmountTextTest, FormatCentsGroupedIsFormatScaled) {
+  const qint64 cents[] = {0, 5, -5, 99, -100, 123456, -123456, 100000000, 99999999999,
+                          -1234567890123, std::numeric_limits<qint64>::max(),
+                          std::numeric_limits<qint64>::min()};
+  for (const char* locale : {"en_US", "de_DE", "fr_FR", "de_CH"}) {
+    UseLocale(locale);
+    for (const int width : {1, 13}) {
+      const QString format = QStringLiteral("%%1.2n").arg(width);
+      for (const qint64 c : cents) {
+        EXPECT_EQ(FormatCentsGrouped(c, width, LocaleFormats::DecimalSeparator(),
+                                     LocaleFormats::ThousandsSeparator()),
+                  FormatScaled(c, 2, format))
+            << locale << " " << c;
+      }
+    }
+  }
+}
+
 TEST_F(AmountTextTest, UnsupportedFormatsAreRejected) {
   for (const char* format : {"%d", "9.2f", "%9.2e", "%9.2f ", "%9.19f"}) {
     EXPECT_THROW(FormatNumber(1, QString::fromLatin1(format)), std::invalid_argument) << format;
