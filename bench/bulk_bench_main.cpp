@@ -7,6 +7,7 @@
 // could not be run, a check found a disagreement or an undo did not put
 // every record back.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +33,7 @@ const char kUsage[] =
     "  --rounds N                 each change and undo N times (default 1): the\n"
     "                             table shows median times, the notes every ratio\n";
 
-constexpr double kTarget = 5;  // times the floor
+constexpr double kTarget = 4;  // times the floor
 
 struct Options {
   DataSize size{1000000, 1000000};
@@ -158,7 +159,7 @@ class Run {
     std::string copied;
     for (const std::string& t : tables) copied += (copied.empty() ? "" : " + ") + t + ".dbf";
     ResultRow row{step, rounds.front().ours, rounds.front().floor, "copy " + copied + ", synced",
-                  "<= 5x floor", std::nullopt};
+                  "<= 4x floor", std::nullopt};
     std::vector<double> ours, floors, ratios;
     for (const Timing& t : rounds) {
       if (!t.ours.ok) row.ours = t.ours;
@@ -184,6 +185,20 @@ class Run {
         }
         table_.AddNote(step + ": " + std::to_string(rounds.size()) + " rounds, ratios " + list +
                        " (the table: the median times and their ratio)");
+      }
+      // Where the time went, in the round nearest the median.
+      const Timing* nearest = nullptr;
+      for (const Timing& t : rounds) {
+        if (!t.ours.ok || !t.floor.ok) continue;
+        if (nearest == nullptr || std::abs(t.ours.seconds - row.ours.seconds) <
+                                      std::abs(nearest->ours.seconds - row.ours.seconds)) {
+          nearest = &t;
+        }
+      }
+      if (nearest != nullptr) {
+        table_.AddNote(step + ", " + Fixed(nearest->ours.seconds, 3) + " s: " +
+                       nearest->ours.detail + "; its floor, " + Fixed(nearest->floor.seconds, 3) +
+                       " s: " + nearest->floor.detail);
       }
     }
     table_.Add(row);

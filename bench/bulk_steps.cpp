@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bench/timed_file_system.h"
 #include "bulk/archive_change.h"
 #include "bulk/bulk_undo.h"
 #include "bulk/payment_import.h"
@@ -27,13 +28,25 @@ void ThrowIfFailed(const Status& s) {
   if (!s.ok()) throw std::runtime_error(s.message());
 }
 
-// A data store whose fatal end becomes an exception.
+// A data store whose fatal end becomes an exception, on a file system that
+// times its calls: Detail says where the time since the start went.
 struct Session {
-  explicit Session(const std::string& dir) : store(dir, &ui) {
+  explicit Session(const std::string& dir) : store(dir, &ui, &fs) {
     store.SetExitHandler([](const std::string& m) { throw std::runtime_error(m); });
   }
+  std::string Detail() const {
+    return fs.Breakdown(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  TimedFileSystem fs;
   ConsoleUi ui;
   DataStore store;
+};
+
+// Where a plain copy's time goes.
+struct CopyTimes {
+  double read = 0, write = 0, sync = 0;
 };
 
 // SplitMix64, the same on every machine.
@@ -49,7 +62,11 @@ std::string TablePath(const std::string& dir, const std::string& table) {
 }
 
 // Copies src to dst in large pieces and forces dst to disk; bytes copied.
-uint64_t CopyFile(const std::string& src, const std::string& dst) {
+uint64_t CopyFile(const std::string& src, const std::string& dst, CopyTimes* times) {
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+  };
   const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw std::runtime_error(src + ": " + std::strerror(errno));
   const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -61,20 +78,26 @@ uint64_t CopyFile(const std::string& src, const std::string& dst) {
   uint64_t total = 0;
   std::string error;
   for (;;) {
+    const auto read_start = Clock::now();
     const ssize_t n = ::read(in, buf.data(), buf.size());
+    times->read += since(read_start);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = src + ": " + std::strerror(errno);
     if (n <= 0) break;
+    const auto write_start = Clock::now();
     for (ssize_t done = 0; done < n && error.empty();) {
       const ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) error = dst + ": " + std::strerror(errno);
       if (w > 0) done += w;
     }
+    times->write += since(write_start);
     if (!error.empty()) break;
     total += static_cast<uint64_t>(n);
   }
+  const auto sync_start = Clock::now();
   if (error.empty() && ::fsync(out) != 0) error = dst + ": " + std::strerror(errno);
+  times->sync += since(sync_start);
   ::close(in);
   ::close(out);
   if (!error.empty()) throw std::runtime_error(error);
@@ -120,6 +143,7 @@ StepOutcome BulkSteps::Archive(const QDate& from, const QDate& through) const {
   ThrowIfFailed(MarkArchive(s.store, true, from, through, &marked));
   StepOutcome out;
   out.rows = static_cast<uint64_t>(marked);
+  out.detail = s.Detail();
   return out;
 }
 
@@ -133,6 +157,7 @@ StepOutcome BulkSteps::RateChange(int account, const QDate& from, const QDate& t
   ThrowIfFailed(st);
   StepOutcome out;
   out.rows = static_cast<uint64_t>(changed);
+  out.detail = s.Detail();
   return out;
 }
 
@@ -150,6 +175,7 @@ StepOutcome BulkSteps::ImportPayments(const std::string& payment_file, int accou
   StepOutcome out;
   out.rows = static_cast<uint64_t>(r.imported);
   out.checksum = static_cast<uint64_t>(r.removed);
+  out.detail = s.Detail();
   return out;
 }
 
@@ -159,6 +185,7 @@ StepOutcome BulkSteps::Undo() const {
   ThrowIfFailed(UndoLastBulkChange(s.store, &restored));
   StepOutcome out;
   out.rows = static_cast<uint64_t>(restored);
+  out.detail = s.Detail();
   return out;
 }
 
@@ -167,11 +194,16 @@ StepOutcome BulkSteps::CopyFloor(const std::vector<std::string>& tables,
   const auto start = std::chrono::steady_clock::now();
   StepOutcome out;
   std::vector<std::string> copies;
+  CopyTimes times;
   for (const std::string& t : tables) {
     copies.push_back(into + "/" + t + ".copy");
-    out.rows += CopyFile(TablePath(dir_, t), copies.back());
+    out.rows += CopyFile(TablePath(dir_, t), copies.back(), &times);
   }
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  char detail[120];
+  std::snprintf(detail, sizeof detail, "read %.3f, write %.3f, sync %.3f", times.read, times.write,
+                times.sync);
+  out.detail = detail;
   for (const std::string& c : copies) ::unlink(c.c_str());
   return out;
 }

@@ -26,6 +26,7 @@ struct Wire {
   uint64_t rows;
   uint64_t checksum;
   uint32_t error_size;
+  uint32_t detail_size;
 };
 
 bool WriteAll(int fd, const void* data, size_t size) {
@@ -107,10 +108,12 @@ Measurement MeasuredRun::InChild(const std::function<StepOutcome()>& body) {
     }
     const double seconds = outcome.seconds >= 0 ? outcome.seconds : Since(start);
     const Wire w{seconds, outcome.rows, outcome.checksum,
-                 static_cast<uint32_t>(outcome.error.size())};
+                 static_cast<uint32_t>(outcome.error.size()),
+                 static_cast<uint32_t>(outcome.detail.size())};
     std::fflush(nullptr);
     const bool sent = WriteAll(fds[1], &w, sizeof w) &&
-                      WriteAll(fds[1], outcome.error.data(), outcome.error.size());
+                      WriteAll(fds[1], outcome.error.data(), outcome.error.size()) &&
+                      WriteAll(fds[1], outcome.detail.data(), outcome.detail.size());
     ::_exit(sent && outcome.error.empty() ? 0 : 1);
   }
   ::close(fds[1]);
@@ -123,6 +126,9 @@ Measurement MeasuredRun::InChild(const std::function<StepOutcome()>& body) {
     m.rows = w.rows;
     m.checksum = w.checksum;
     m.error = reply.substr(sizeof w, w.error_size);
+    if (reply.size() >= sizeof w + w.error_size + w.detail_size) {
+      m.detail = reply.substr(sizeof w + w.error_size, w.detail_size);
+    }
     m.ok = m.error.empty();
   } else {
     m.error = "the step's process sent no result";

@@ -17,6 +17,7 @@ struct StepOutcome {
   uint64_t rows = 0;      // rows the step produced or read
   uint64_t checksum = 0;  // order-sensitive hash of the record numbers, 0 if none
   std::string error;      // empty when the step succeeded
+  std::string detail;     // where the time went, when the step says
   // The body's own figure, when it leaves set-up out of its timing or
   // reports a time per item; negative: the whole body is timed.
   double seconds = -1;
@@ -29,6 +30,7 @@ struct Measurement {
   uint64_t rows = 0;
   uint64_t checksum = 0;
   std::string error;
+  std::string detail;
 };
 
 class MeasuredRun {

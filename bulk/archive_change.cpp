@@ -37,6 +37,12 @@ Status MarkArchive(DataStore& store, bool archive, const QDate& from, const QDat
   Status s;
   long in_range = 0;
   for (Marking& m : tables) {
+    // Room for every record at once: a year is a large part of the books,
+    // and growing piece by piece would copy each image again and again.
+    const size_t records = m.table.RecCount();
+    journal.Reserve(m.table, records);
+    m.recnos.reserve(records);
+    m.images.reserve(records * m.table.RecordLength());
     const Status scanned = m.table.ScanLive([&](const ScannedRecord& r) {
       const int date = r.DateNumber(m.date_field);
       if (date < first || date > last) return;

@@ -91,6 +91,13 @@ Status ChangeJournal::Remember(RecordTable& table, const ScannedRecord& record) 
   return impl_->Add(table.table_, record.recno(), record.bytes());
 }
 
+void ChangeJournal::Reserve(RecordTable& table, size_t records) {
+  if (impl_->stage != Impl::Stage::kRemembering) return;
+  JournalTable* jt = impl_->Entry(table.table_);
+  jt->recnos.reserve(records);
+  jt->images.reserve(records * jt->record_length);
+}
+
 Status ChangeJournal::WillAppend(RecordTable& table) {
   if (impl_->stage != Impl::Stage::kRemembering) {
     return Status::InvalidArgument("change journal: a table noted after sealing");

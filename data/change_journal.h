@@ -45,6 +45,10 @@ class ChangeJournal {
   Status Remember(RecordTable& table);
   // The same for a record met by a scan of the table (RecordTable::ScanLive).
   Status Remember(RecordTable& table, const ScannedRecord& record);
+  // Room for up to `records` records of `table` to be remembered, taken at
+  // once: a change that remembers a large part of a table copies nothing
+  // twice as it grows (the room is only address space until it is used).
+  void Reserve(RecordTable& table, size_t records);
   // Notes a table that will only be appended to.
   Status WillAppend(RecordTable& table);
   // Records remembered so far.

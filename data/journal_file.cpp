@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 #include "data/change_journal.h"
 #include "data/data_store.h"
@@ -21,7 +23,7 @@ constexpr uint32_t kMaxName = 4096;
 // Reads fields from bytes; a read past the end is Corruption.
 class Reader {
  public:
-  Reader(const std::string& bytes, size_t pos, std::string path)
+  Reader(std::string_view bytes, size_t pos, std::string path)
       : bytes_(bytes), pos_(pos), path_(std::move(path)) {}
   bool Need(size_t n) {
     if (n > bytes_.size() || pos_ > bytes_.size() - n) ok_ = false;
@@ -32,7 +34,13 @@ class Reader {
   std::string Bytes(size_t n) {
     if (!Need(n)) return {};
     pos_ += n;
-    return bytes_.substr(pos_ - n, n);
+    return std::string(bytes_.substr(pos_ - n, n));
+  }
+  // The next n bytes added to *out, with no copy between.
+  void AppendBytes(size_t n, std::string* out) {
+    if (!Need(n)) return;
+    out->append(bytes_.data() + pos_, n);
+    pos_ += n;
   }
   std::string Text() { return Bytes(U32()); }
   bool ok() const { return ok_; }
@@ -42,7 +50,7 @@ class Reader {
   }
 
  private:
-  const std::string& bytes_;
+  std::string_view bytes_;
   size_t pos_;
   std::string path_;
   bool ok_ = true;
@@ -132,10 +140,13 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
   }
   // The header first; the rest is read only as far as the header says it
   // reaches, and only once the file is known to be that long.
-  std::string bytes(kHeaderSize, '\0');
-  KPR_RETURN_IF_ERROR(ReadExact(f.get(), 0, kHeaderSize, bytes.data()));
-  const bool checked = bytes.compare(0, 8, kMagic, 8) == 0;
-  if (!checked && bytes.compare(0, 8, kMagicV2, 8) != 0) {
+  // The whole journal is read into one buffer, not cleared first: every
+  // byte of it is read over.
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kHeaderSize);
+  std::string_view bytes(buffer.get(), kHeaderSize);
+  KPR_RETURN_IF_ERROR(ReadExact(f.get(), 0, kHeaderSize, buffer.get()));
+  const bool checked = bytes.compare(0, 8, std::string_view(kMagic, 8)) == 0;
+  if (!checked && bytes.compare(0, 8, std::string_view(kMagicV2, 8)) != 0) {
     return Damaged(path, "it does not start as a journal does");
   }
   c->state = bytes[8];
@@ -155,8 +166,11 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
   if (whole) {
     // The body, and for a finished change the trailer after it.
     const uint64_t wanted = c->state == kWriting ? body_end : size;
-    bytes.resize(wanted);
-    KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize, wanted - kHeaderSize, bytes.data() + kHeaderSize));
+    std::unique_ptr<char[]> whole_file = std::make_unique_for_overwrite<char[]>(wanted);
+    std::memcpy(whole_file.get(), buffer.get(), kHeaderSize);
+    buffer = std::move(whole_file);
+    bytes = std::string_view(buffer.get(), wanted);
+    KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize, wanted - kHeaderSize, buffer.get() + kHeaderSize));
     if (Hash(bytes.data() + kHeaderSize, c->body_length) != body_hash) {
       return Damaged(path, "its records do not match their checksum");
     }
@@ -204,7 +218,7 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
     t.images.reserve(static_cast<size_t>(n) * t.record_length);
     for (uint32_t k = 0; k < n && body.ok(); ++k) {
       t.recnos.push_back(body.U32());
-      t.images += body.Bytes(t.record_length);
+      body.AppendBytes(t.record_length, &t.images);
       if (!check()) return body.Damaged("a record's part does not match its check");
     }
     c->tables.push_back(std::move(t));
