@@ -5,6 +5,7 @@
 #include "data/journal_rollback.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "data/change_journal.h"
@@ -122,13 +123,20 @@ Status PutBack(Engine& engine, const Contents& c, const std::vector<Table*>& tab
     Table* t = tables[i];
     std::vector<uint32_t> recnos;
     std::string images;
-    recnos.reserve(jt.recnos.size());
-    images.reserve(jt.images.size());
-    for (size_t k : ByRecno(jt)) {
-      recnos.push_back(jt.recnos[k]);
-      images.append(jt.images, k * jt.record_length, jt.record_length);
+    // A change remembers its records in record order as a rule: then they
+    // are written back as the journal holds them, without a sorted copy.
+    if (std::adjacent_find(jt.recnos.begin(), jt.recnos.end(), std::greater_equal<>()) ==
+        jt.recnos.end()) {
+      KPR_RETURN_IF_ERROR(t->WriteRecords(jt.recnos, jt.images));
+    } else {
+      recnos.reserve(jt.recnos.size());
+      images.reserve(jt.images.size());
+      for (size_t k : ByRecno(jt)) {
+        recnos.push_back(jt.recnos[k]);
+        images.append(jt.images, k * jt.record_length, jt.record_length);
+      }
+      KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
     }
-    KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
     // An append cut off before its count was written leaves a record past
     // the count: an appended record takes its place, to be deleted below.
     if (RecordsInFile(engine.fs(), t) > t->RecCount()) {
