@@ -1,6 +1,7 @@
 #include "bench/timed_file_system.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 
 namespace kpr::bench {
@@ -66,14 +67,14 @@ TimedFileSystem::FileKind TimedFileSystem::KindOf(const std::string& path) {
 
 Status TimedFileSystem::Open(const std::string& path, OpenMode mode, std::unique_ptr<File>* file) {
   std::unique_ptr<File> base;
-  Status s = base_->Open(path, mode, &base);
+  Status s = ForwardingFileSystem::Open(path, mode, &base);
   if (s.ok()) *file = std::make_unique<TimedFile>(std::move(base), this, KindOf(path));
   return s;
 }
 
 Status TimedFileSystem::SyncDir(const std::string& dir) {
   const auto start = Clock::now();
-  Status s = base_->SyncDir(dir);
+  Status s = ForwardingFileSystem::SyncDir(dir);
   Add(kOther, kSync, Since(start));
   return s;
 }
