@@ -56,8 +56,8 @@ class TimedFile : public File {
 TimedFileSystem::FileKind TimedFileSystem::KindOf(const std::string& path) {
   std::string lower = path.substr(path.find_last_of('/') + 1);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  // The journal is written under a side name first.
-  if (lower.find(".jnl") != std::string::npos) return kJournal;
+  // The journal is written as KPRUNDO.TMP, then renamed KPRUNDO.JNL.
+  if (lower.rfind("kprundo.", 0) == 0) return kJournal;
   const size_t dot = lower.rfind('.');
   const std::string ext = dot == std::string::npos ? "" : lower.substr(dot + 1);
   if (ext == "dbf") return kTable;
