@@ -1,9 +1,10 @@
 #include "bulk/archive_change.h"
 
-#include <string>
+#include <cstring>
 #include <vector>
 
 #include "bulk/bulk_steps.h"
+#include "engine/large_buffer.h"
 
 namespace kpr {
 namespace {
@@ -15,7 +16,7 @@ struct Marking {
   int date_field;
   int archive_field;
   std::vector<uint32_t> recnos;
-  std::string images;
+  LargeBuffer images;
 };
 
 }  // namespace
@@ -58,8 +59,9 @@ Status MarkArchive(DataStore& store, bool archive, const QDate& from, const QDat
       const std::string_view field = r.Raw(m.archive_field);
       const size_t at = m.images.size() + static_cast<size_t>(field.data() - r.bytes());
       m.images.append(r.bytes(), m.table.RecordLength());
-      m.images.replace(at, field.size(), field.size(), ' ');
-      m.images[at] = archive ? 'T' : 'F';
+      char* flag_bytes = m.images.data() + at;
+      std::memset(flag_bytes, ' ', field.size());
+      flag_bytes[0] = archive ? 'T' : 'F';
     });
     if (s.ok()) s = scanned;
   }

@@ -118,14 +118,36 @@ Status ChangeJournal::Write(RecordTable& table, const std::vector<uint32_t>& rec
   if (jt == nullptr || images.size() != recnos.size() * len) {
     return Status::InvalidArgument(t->file_name() + ": records written that were not remembered");
   }
-  if (jt->slot.empty()) {
-    jt->slot.assign(static_cast<size_t>(jt->count_before) + 1, UINT32_MAX);
-    for (size_t k = 0; k < jt->recnos.size(); ++k) jt->slot[jt->recnos[k]] = static_cast<uint32_t>(k);
-    jt->written.assign(jt->recnos.size(), 0);
+  if (jt->known.empty()) {
+    jt->after.assign(jt->recnos.size(), 0);
     jt->known.assign(jt->recnos.size(), false);
+    jt->in_order = InRecordOrder(*jt);
+    if (!jt->in_order) {
+      jt->slot.assign(static_cast<size_t>(jt->count_before) + 1, UINT32_MAX);
+      for (size_t k = 0; k < jt->recnos.size(); ++k) jt->slot[jt->recnos[k]] = static_cast<uint32_t>(k);
+    }
   }
+  // Each record's place among the remembered: in ordered recnos found
+  // from where the last write ended (writes go front to back as a rule).
+  // Every place is found before anything is written, then again as the
+  // hashes are kept (finding costs less than a list of them would).
+  const bool ordered = jt->in_order;
+  auto place = [&](uint32_t r, size_t* cursor) -> size_t {
+    if (!ordered) return r <= jt->count_before ? jt->slot[r] : UINT32_MAX;
+    size_t c = *cursor;
+    if (c >= jt->recnos.size() || jt->recnos[c] > r) c = 0;
+    if (jt->recnos[c] != r) {
+      c = static_cast<size_t>(std::lower_bound(jt->recnos.begin() + static_cast<ptrdiff_t>(c),
+                                               jt->recnos.end(), r) -
+                              jt->recnos.begin());
+    }
+    if (c >= jt->recnos.size() || jt->recnos[c] != r) return UINT32_MAX;
+    *cursor = c + 1;
+    return c;
+  };
+  size_t cursor = jt->cursor;
   for (uint32_t r : recnos) {
-    if (r > jt->count_before || jt->slot[r] == UINT32_MAX) {
+    if (place(r, &cursor) == UINT32_MAX) {
       return Status::InvalidArgument(t->file_name() + " record " + std::to_string(r) +
                                      " was not remembered before it was written");
     }
@@ -133,8 +155,8 @@ Status ChangeJournal::Write(RecordTable& table, const std::vector<uint32_t>& rec
   KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
   for (size_t i = 0; i < recnos.size(); ++i) {
     if (images[i * len] == '*') StoreAccess::MarkDeleted(m.store, t->name());
-    const uint32_t k = jt->slot[recnos[i]];
-    jt->written[k] = Hash(images.data() + i * len, len);
+    const size_t k = place(recnos[i], &jt->cursor);
+    jt->after[k] = Hash(images.data() + i * len, len);
     jt->known[k] = true;
   }
   return Status::OK();
@@ -245,16 +267,20 @@ Status ChangeJournal::Finish() {
     KPR_RETURN_IF_ERROR(t->Flush());
     KPR_RETURN_IF_ERROR(t->dbf()->Sync());
     jt.count_after = t->RecCount();
-    // What Write and Append wrote is hashed already; anything else is read.
-    jt.after.assign(jt.recnos.size(), 0);
-    for (size_t k : ByRecno(jt)) {
-      if (k < jt.known.size() && jt.known[k]) {
-        jt.after[k] = jt.written[k];
-        continue;
-      }
-      KPR_RETURN_IF_ERROR(GoTo(t, jt.recnos[k]));
-      jt.after[k] = Hash(t->image());
+    // What Write and Append wrote is hashed already; anything else is
+    // read, front to back.
+    if (jt.known.empty()) {
+      jt.after.assign(jt.recnos.size(), 0);
+      jt.known.assign(jt.recnos.size(), false);
     }
+    if (std::find(jt.known.begin(), jt.known.end(), false) != jt.known.end()) {
+      for (size_t k : ByRecno(jt)) {
+        if (jt.known[k]) continue;
+        KPR_RETURN_IF_ERROR(GoTo(t, jt.recnos[k]));
+        jt.after[k] = Hash(t->image());
+      }
+    }
+    jt.after.resize(jt.recnos.size());  // the appended records' hashes follow
     const bool appended_known = jt.appended_known && jt.count_after >= jt.count_before &&
                                 jt.appended.size() == jt.count_after - jt.count_before;
     for (uint32_t r = jt.count_before + 1; r <= jt.count_after; ++r) {

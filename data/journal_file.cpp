@@ -37,7 +37,7 @@ class Reader {
     return std::string(bytes_.substr(pos_ - n, n));
   }
   // The next n bytes added to *out, with no copy between.
-  void AppendBytes(size_t n, std::string* out) {
+  void AppendBytes(size_t n, LargeBuffer* out) {
     if (!Need(n)) return;
     out->append(bytes_.data() + pos_, n);
     pos_ += n;
@@ -142,9 +142,10 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
   // reaches, and only once the file is known to be that long.
   // The whole journal is read into one buffer, not cleared first: every
   // byte of it is read over.
-  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kHeaderSize);
-  std::string_view bytes(buffer.get(), kHeaderSize);
-  KPR_RETURN_IF_ERROR(ReadExact(f.get(), 0, kHeaderSize, buffer.get()));
+  LargeBuffer buffer;
+  buffer.resize_for_overwrite(kHeaderSize);
+  std::string_view bytes = buffer;
+  KPR_RETURN_IF_ERROR(ReadExact(f.get(), 0, kHeaderSize, buffer.data()));
   const bool checked = bytes.compare(0, 8, std::string_view(kMagic, 8)) == 0;
   if (!checked && bytes.compare(0, 8, std::string_view(kMagicV2, 8)) != 0) {
     return Damaged(path, "it does not start as a journal does");
@@ -166,11 +167,9 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
   if (whole) {
     // The body, and for a finished change the trailer after it.
     const uint64_t wanted = c->state == kWriting ? body_end : size;
-    std::unique_ptr<char[]> whole_file = std::make_unique_for_overwrite<char[]>(wanted);
-    std::memcpy(whole_file.get(), buffer.get(), kHeaderSize);
-    buffer = std::move(whole_file);
-    bytes = std::string_view(buffer.get(), wanted);
-    KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize, wanted - kHeaderSize, buffer.get() + kHeaderSize));
+    buffer.resize_for_overwrite(wanted);
+    bytes = buffer;
+    KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize, wanted - kHeaderSize, buffer.data() + kHeaderSize));
     if (Hash(bytes.data() + kHeaderSize, c->body_length) != body_hash) {
       return Damaged(path, "its records do not match their checksum");
     }

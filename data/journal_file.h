@@ -52,6 +52,7 @@
 
 #include "engine/coding.h"
 #include "engine/file.h"
+#include "engine/large_buffer.h"
 #include "engine/status.h"
 
 namespace kpr {
@@ -134,18 +135,20 @@ struct JournalTable {
   uint32_t count_before = 0;
   uint32_t count_after = 0;
   std::vector<uint32_t> recnos;
-  std::string images;            // before-images, in the order of recnos
+  LargeBuffer images;            // before-images, in the order of recnos
   std::vector<uint64_t> after;   // hashes: images, then appended records
   std::vector<bool> seen;        // by record number, while remembering
-  // While the change writes: the hashes of what ChangeJournal::Write and
-  // Append wrote, so that Finish need not read the records again.
-  std::vector<uint32_t> slot;    // by record number: its place in recnos
-  std::vector<uint64_t> written;  // by place in recnos
+  // While the change writes: which of `after` ChangeJournal::Write has
+  // hashed from what it wrote (Finish reads only the others), and where a
+  // record number's image lies in recnos when they are not in order.
   std::vector<bool> known;        // by place in recnos
+  bool in_order = true;           // recnos ascending
+  std::vector<uint32_t> slot;     // by record number, only when not in order
+  size_t cursor = 0;              // in ordered recnos: where the last write ended
   std::vector<uint64_t> appended;  // records appended, in order
   bool appended_known = true;
   std::string image(size_t i) const {
-    return images.substr(i * record_length, record_length);
+    return std::string(images.data() + i * record_length, record_length);
   }
 };
 

@@ -122,18 +122,17 @@ Status PutBack(Engine& engine, const Contents& c, const std::vector<Table*>& tab
     const JournalTable& jt = c.tables[i];
     Table* t = tables[i];
     std::vector<uint32_t> recnos;
-    std::string images;
+    LargeBuffer images;
     // A change remembers its records in record order as a rule: then they
     // are written back as the journal holds them, without a sorted copy.
-    if (std::adjacent_find(jt.recnos.begin(), jt.recnos.end(), std::greater_equal<>()) ==
-        jt.recnos.end()) {
+    if (InRecordOrder(jt)) {
       KPR_RETURN_IF_ERROR(t->WriteRecords(jt.recnos, jt.images));
     } else {
       recnos.reserve(jt.recnos.size());
       images.reserve(jt.images.size());
       for (size_t k : ByRecno(jt)) {
         recnos.push_back(jt.recnos[k]);
-        images.append(jt.images, k * jt.record_length, jt.record_length);
+        images.append(jt.images.data() + k * jt.record_length, jt.record_length);
       }
       KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
     }
@@ -151,7 +150,7 @@ Status PutBack(Engine& engine, const Contents& c, const std::vector<Table*>& tab
       if (rec[0] == '*') continue;
       rec[0] = '*';
       recnos.push_back(r);
-      images += rec;
+      images.append(rec);
     }
     KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
     KPR_RETURN_IF_ERROR(t->Flush());
@@ -167,6 +166,11 @@ Status GoTo(Table* t, uint32_t recno) {
   if (!p.ok()) return p.status();
   if (p == Table::kOnRecord) return Status::OK();
   return Status::Corruption(t->file_name() + ": record " + std::to_string(recno) + " is gone");
+}
+
+bool InRecordOrder(const JournalTable& jt) {
+  return std::adjacent_find(jt.recnos.begin(), jt.recnos.end(), std::greater_equal<>()) ==
+         jt.recnos.end();
 }
 
 std::vector<size_t> ByRecno(const JournalTable& jt) {
@@ -291,36 +295,35 @@ Status UndoJournal(DataStore& store, long* restored) {
                                   name + "; it can no longer be undone");
       break;
     }
-    // One pass in record order over the records the change wrote.
-    struct Expected {
-      uint32_t recno;
-      uint64_t hash;
+    // One pass in record order over the records the change wrote: its
+    // images (in the order of their record numbers), then those it added.
+    std::vector<size_t> order;
+    if (!InRecordOrder(jt)) order = ByRecno(jt);
+    const size_t images = jt.recnos.size();
+    const size_t expected = jt.after.size();
+    auto place = [&](size_t i) { return i < images && !order.empty() ? order[i] : i; };
+    auto recno_at = [&](size_t i) {
+      return i < images ? jt.recnos[place(i)] : jt.count_before + 1 + static_cast<uint32_t>(i - images);
     };
-    std::vector<Expected> expected;
-    expected.reserve(jt.after.size());
-    for (size_t k : ByRecno(jt)) expected.push_back({jt.recnos[k], jt.after[k]});
-    for (uint32_t r = jt.count_before + 1; r <= jt.count_after; ++r) {
-      expected.push_back({r, jt.after[jt.recnos.size() + (r - jt.count_before - 1)]});
-    }
     size_t next = 0;
     uint32_t changed = 0;
     s = t->ScanRecords([&](uint32_t recno, const char* rec) {
-      if (next < expected.size() && expected[next].recno == recno) {
-        if (Hash(rec, jt.record_length) != expected[next].hash) {
+      if (next < expected && recno_at(next) == recno) {
+        if (Hash(rec, jt.record_length) != jt.after[place(next)]) {
           changed = recno;
           return false;
         }
         ++next;
       }
-      return next < expected.size();
+      return next < expected;
     });
     if (s.ok() && changed != 0) {
       s = Status::InvalidArgument(t->file_name() + " record " + std::to_string(changed) +
                                   " no longer holds what the " + name +
                                   " wrote; nothing was undone");
     }
-    if (s.ok() && next < expected.size()) {
-      s = Status::Corruption(t->file_name() + ": record " + std::to_string(expected[next].recno) +
+    if (s.ok() && next < expected) {
+      s = Status::Corruption(t->file_name() + ": record " + std::to_string(recno_at(next)) +
                              " is gone");
     }
   }

@@ -23,6 +23,9 @@ Status GoTo(Table* t, uint32_t recno);
 // Record numbers of a table's images in ascending order (indexes into
 // recnos), so the file is visited front to back.
 std::vector<size_t> ByRecno(const JournalTable& jt);
+// Whether the images are in ascending record order already, as a change
+// that remembers what a scan met has them: then no order need be made.
+bool InRecordOrder(const JournalTable& jt);
 
 // Opens the journal's tables (recounting one a batch append left with
 // records past its count), puts every before-image back, deletes the

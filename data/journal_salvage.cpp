@@ -117,7 +117,7 @@ Salvaged Salvage(FileSystem* fs, const std::string& path) {
       if (check(start)) {
         if (recno < 1 || recno > jt.count_before) t.forged = true;
         jt.recnos.push_back(recno);
-        jt.images.append(bytes, image, jt.record_length);
+        jt.images.append(bytes.data() + image, jt.record_length);
       } else {
         t.damaged.push_back(recno);
       }
@@ -186,7 +186,7 @@ std::string Differences(FileSystem* fs, const std::string& dir,
     for (size_t k = 0; k < t.recnos.size(); ++k) {
       const uint32_t r = t.recnos[k];
       if (r < 1 || r > table->record_count() || !table->Read(r, rec.data()).ok() ||
-          rec.compare(0, rec.size(), t.images, k * t.record_length, t.record_length) != 0) {
+          rec.compare(0, rec.size(), t.images.data() + k * t.record_length, t.record_length) != 0) {
         differ.push_back(r);
       }
     }

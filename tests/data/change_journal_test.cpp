@@ -102,6 +102,60 @@ TEST_F(ChangeJournalTest, ALinkPlantedAsTheTemporaryFileIsNeverWrittenThrough) {
   EXPECT_TRUE(ReadJournal(*store_).has_value());
 }
 
+// Records written in batches: remembered in record order or not, written
+// in pieces front to back or not. Each piece finds its records among the
+// remembered; one never remembered is refused with nothing written; the
+// hashes kept from the pieces let the undo find every record as written.
+TEST_F(ChangeJournalTest, BatchWritesInPiecesAreUndoneInAnyOrder) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> remembered;
+    std::vector<std::vector<uint32_t>> pieces;
+  };
+  const Case cases[] = {
+      {"InOrderFrontToBack", {1, 2, 3}, {{1}, {2, 3}}},
+      {"InOrderBackToFront", {1, 2, 3}, {{3}, {1, 2}}},
+      {"NotInOrder", {3, 1, 2}, {{2}, {1, 3}}},
+      {"OnlySomeWritten", {1, 3}, {{3}}},
+  };
+  const std::string dbf = Path("FOLDER.dbf");
+  const std::string pristine = testing::ReadFileBytes(dbf);
+  const size_t header = DecodeFixed16(pristine.data() + 8);
+  const size_t length = DecodeFixed16(pristine.data() + 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store_->OpenFolders();
+    RecordTable folders = store_->folders();
+    {
+      ChangeJournal journal(*store_, "Rename");
+      for (uint32_t r : c.remembered) {
+        ASSERT_TRUE(folders.Go(r).OnRecord());
+        ASSERT_TRUE(journal.Remember(folders).ok());
+      }
+      ASSERT_TRUE(journal.Seal().ok());
+      const uint32_t never = c.remembered.size() == 3 ? 4 : 2;
+      Status refused = journal.Write(folders, {never}, std::string(length, ' '));
+      EXPECT_TRUE(refused.IsInvalidArgument()) << refused.ToString();
+      EXPECT_EQ(testing::ReadFileBytes(dbf), pristine);
+      for (const auto& piece : c.pieces) {
+        std::string images;
+        for (uint32_t r : piece) {
+          std::string rec = pristine.substr(header + (r - 1) * length, length);
+          rec.replace(5, 7, "Written");
+          images += rec;
+        }
+        ASSERT_TRUE(journal.Write(folders, piece, images).ok());
+      }
+      ASSERT_TRUE(journal.Finish().ok());
+    }
+    store_->CloseAll();
+    long restored = 0;
+    ASSERT_TRUE(UndoJournal(*store_, &restored).ok());
+    EXPECT_EQ(restored, static_cast<long>(c.remembered.size()));
+    EXPECT_EQ(testing::ReadFileBytes(dbf), pristine);
+  }
+}
+
 // A batch append the crash cut short: the records past the count, the
 // count as it was. The rollback recounts the table only when every record
 // of before the change is still in the file.
