@@ -5,6 +5,7 @@
 
 #include "bulk/bulk_steps.h"
 #include "data/payment_table.h"
+#include "engine/large_buffer.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -102,10 +103,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   const int first = DateNumber(request.from), last = DateNumber(request.through);
   const int imp = store.inc_f().IncImp, date_field = store.inc_f().IncDate;
   std::vector<uint32_t> removing;
-  std::string removed;  // their bytes marked deleted
-  // Room for as many as are imported, without growing piece by piece.
-  removed.reserve(std::min<size_t>(static_cast<size_t>(planned.count()), kPieceLines * 16) *
-                  incomes.RecordLength());
+  LargeBuffer removed;  // their bytes marked deleted
   Status s;
   const Status scanned = incomes.ScanLive([&](const ScannedRecord& r) {
     const char flag = r.Raw(imp)[0];
@@ -115,7 +113,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     if (s.ok()) s = journal.Remember(incomes, r);
     removing.push_back(r.recno());
     removed.append(r.bytes(), incomes.RecordLength());
-    removed[removed.size() - incomes.RecordLength()] = '*';
+    removed.data()[removed.size() - incomes.RecordLength()] = '*';
   });
   if (s.ok()) s = scanned;
   if (s.ok()) s = journal.WillAppend(incomes);

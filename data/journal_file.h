@@ -207,7 +207,7 @@ class ChunkWriter {
   File* file_;
   uint64_t offset_;
   uint64_t length_ = 0;
-  std::string buffer_;
+  LargeBuffer buffer_;
   JournalHash hash_;
   JournalHash part_;
   Status status_;

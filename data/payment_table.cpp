@@ -117,13 +117,14 @@ Status ScanPayments(FileSystem* fs, const std::string& path,
   Payment p;
   KPR_RETURN_IF_ERROR(table->Scan([&](uint32_t recno, const char* rec) {
     ++counts->records;
-    const std::string where = path + " record " + std::to_string(recno);
+    // Named only when something is wrong with it.
+    auto where = [&] { return path + " record " + std::to_string(recno); };
     if (rec[0] == '*') {
       ++counts->deleted;
       return true;
     }
     if (rec[0] != ' ') {
-      stop = Status::Corruption(where + ": no deletion mark (the file is not laid out as its "
+      stop = Status::Corruption(where() + ": no deletion mark (the file is not laid out as its "
                                         "header says)");
       return false;
     }
@@ -135,13 +136,13 @@ Status ScanPayments(FileSystem* fs, const std::string& path,
     p.recno = recno;
     p.date = YmdDate(date);
     if (!p.date.isValid()) {
-      stop = Status::Corruption(where + ": PDATE '" + date + "' is not a date");
+      stop = Status::Corruption(where() + ": PDATE '" + date + "' is not a date");
       return false;
     }
     const std::string_view amount(rec + pamt->offset, pamt->width);
     const std::string fault = AmountOf(amount, &p.amount);
     if (!fault.empty()) {
-      stop = Status::Corruption(where + ": PAMT '" + Trimmed(amount) + "' " + fault);
+      stop = Status::Corruption(where() + ": PAMT '" + Trimmed(amount) + "' " + fault);
       return false;
     }
     p.invoice = InvoiceText(std::string_view(rec + ivno->offset, ivno->width));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/coding.h"
+#include "engine/large_buffer.h"
 
 namespace kpr {
 
@@ -206,7 +207,7 @@ Status DbfTable::WriteMany(const std::vector<uint32_t>& recnos, const char* src,
                                               "table (record " + std::to_string(recnos[i]) + ")");
     }
   }
-  std::string piece;
+  LargeBuffer piece;
   for (size_t first = 0; first < recnos.size();) {
     // The piece: from recnos[first] to recnos[last - 1].
     size_t last = first + 1;
@@ -216,7 +217,7 @@ Status DbfTable::WriteMany(const std::vector<uint32_t>& recnos, const char* src,
       ++last;
     }
     const uint64_t start = RecordOffset(recnos[first]);
-    piece.resize((recnos[last - 1] - recnos[first] + 1) * len);
+    piece.resize_for_overwrite((recnos[last - 1] - recnos[first] + 1) * len);
     KPR_RETURN_IF_ERROR(ReadExact(file_.get(), start, piece.size(), piece.data()));
     for (size_t i = first; i < last; ++i) {
       char* at = piece.data() + (recnos[i] - recnos[first]) * len;
@@ -241,11 +242,12 @@ Status DbfTable::AppendMany(const char* src, uint32_t n, uint32_t* first) {
   const uint64_t len = header_.record_length;
   const uint32_t per_piece = static_cast<uint32_t>(std::max<uint64_t>(1, kPieceBytes / len));
   modified_ = true;
-  std::string piece;
+  LargeBuffer piece;
   for (uint32_t done = 0; done < n;) {
     const uint32_t k = std::min(per_piece, n - done);
-    piece.assign(src + done * len, k * len);
-    if (done + k == n) piece.push_back(0x1A);
+    piece.clear();
+    piece.append(src + done * len, k * len);
+    if (done + k == n) piece.append("\x1A", 1);
     KPR_RETURN_IF_ERROR(cache_->Write(RecordOffset(header_.record_count + 1 + done), piece.data(),
                                       piece.size()));
     done += k;
@@ -281,8 +283,11 @@ Status DbfTable::WriteCount() {
 
 Status DbfTable::Scan(const std::function<bool(uint32_t, const char*)>& fn) {
   const size_t len = header_.record_length;
-  const uint32_t per_chunk = static_cast<uint32_t>(std::max<size_t>(1, (1u << 20) / len));
-  std::vector<char> buf(per_chunk * len);
+  // Pieces of about 1 MB; a small table's one piece no larger than it.
+  const uint32_t per_chunk = std::max<uint32_t>(
+      1, std::min<uint32_t>(static_cast<uint32_t>((1u << 20) / len), header_.record_count));
+  LargeBuffer buf;
+  buf.resize_for_overwrite(per_chunk * len);  // each piece is read over whole
   for (uint32_t first = 1; first <= header_.record_count; first += per_chunk) {
     const uint32_t n = std::min(per_chunk, header_.record_count - first + 1);
     KPR_RETURN_IF_ERROR(ReadExact(file_.get(), RecordOffset(first), n * len, buf.data()));

@@ -40,8 +40,13 @@ char* Map(size_t bytes) {
   return start;
 }
 
+// Up to this, small pages; past it, large ones at once: a buffer that
+// outgrows a few small pages is usually on its way to many, and each
+// growth through small mappings would copy it into fresh pages again.
+constexpr size_t kSmallMost = size_t{64} << 10;
+
 size_t MappedSize(size_t n) {
-  return n >= kLargePage ? RoundUp(n, kLargePage) : RoundUp(std::max<size_t>(n, 1), kSmallPage);
+  return n > kSmallMost ? RoundUp(n, kLargePage) : RoundUp(std::max<size_t>(n, 1), kSmallPage);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 // Each small page's first touch is a fault into the kernel; on a virtual
 // machine that costs about 10 microseconds, so filling 100 MB of fresh
 // 4 KB pages costs a third of a second, more than the work done in them.
-// With 2 MB pages it is a few milliseconds. Growing moves the mapping
-// instead of copying the bytes where the system allows it.
+// With 2 MB pages it is a few milliseconds. Past 64 KB the room is taken
+// in whole large pages; growing moves the mapping instead of copying the
+// bytes where the system allows it.
 //
 // Copies are deep, as a std::string's. Running out of memory throws
 // std::bad_alloc, as the standard containers do.
@@ -15,6 +16,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 namespace kpr {
 
@@ -51,6 +53,34 @@ class LargeBuffer {
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;  // bytes mapped
+};
+
+// The same room for an array of plain values (record numbers, sort
+// records), growing as a std::vector does but without its zeroing.
+template <class T>
+class LargeArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  const T* data() const { return reinterpret_cast<const T*>(bytes_.data()); }
+  T* data() { return reinterpret_cast<T*>(bytes_.data()); }
+  size_t size() const { return bytes_.size() / sizeof(T); }
+  bool empty() const { return bytes_.empty(); }
+  const T& operator[](size_t i) const { return data()[i]; }
+  T& operator[](size_t i) { return data()[i]; }
+  const T* begin() const { return data(); }
+  const T* end() const { return data() + size(); }
+  T* begin() { return data(); }
+  T* end() { return data() + size(); }
+
+  void reserve(size_t n) { bytes_.reserve(n * sizeof(T)); }
+  void push_back(const T& v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof(T)); }
+  // n values; those past the old size are left for the caller to write.
+  void resize_for_overwrite(size_t n) { bytes_.resize_for_overwrite(n * sizeof(T)); }
+  void clear() { bytes_.clear(); }
+
+ private:
+  LargeBuffer bytes_;
 };
 
 }  // namespace kpr

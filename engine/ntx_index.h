@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/file.h"
+#include "engine/large_buffer.h"
 #include "engine/status.h"
 
 namespace kpr {
@@ -44,8 +45,9 @@ class NtxKeyList {
 
  private:
   uint16_t key_size_;
-  std::vector<char> keys_;
-  std::vector<uint32_t> recnos_;
+  // A build holds a key per record of the table: large-page room.
+  LargeBuffer keys_;
+  LargeArray<uint32_t> recnos_;
 };
 
 // A place in the index. Positions stay usable across changes to the index:

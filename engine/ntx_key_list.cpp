@@ -100,10 +100,11 @@ void RadixSortWords(Record<W>* a, size_t n, size_t d) {
 
 // Packs (key, recno) items into records of W words, sorts them, unpacks.
 template <int W>
-void SortAsWords(size_t ks, std::vector<char>* keys, std::vector<uint32_t>* recnos) {
+void SortAsWords(size_t ks, LargeBuffer* keys, LargeArray<uint32_t>* recnos) {
   const size_t n = recnos->size();
   // Left uninitialised: every record is written before it is read.
-  std::unique_ptr<Record<W>[]> recs(new Record<W>[n]);
+  LargeArray<Record<W>> recs;
+  recs.resize_for_overwrite(n);
   unsigned char bytes[8 * W];
   for (size_t i = 0; i < n; ++i) {
     std::memset(bytes, 0, sizeof(bytes));
@@ -111,7 +112,7 @@ void SortAsWords(size_t ks, std::vector<char>* keys, std::vector<uint32_t>* recn
     PutRecNo(bytes + ks, (*recnos)[i]);
     for (int k = 0; k < W; ++k) recs[i].w[k] = LoadBigEndian(bytes + 8 * k);
   }
-  RadixSortWords(recs.get(), n, 0);
+  RadixSortWords(recs.data(), n, 0);
   for (size_t i = 0; i < n; ++i) {
     for (int k = 0; k < W; ++k) StoreBigEndian(recs[i].w[k], bytes + 8 * k);
     std::memcpy(keys->data() + i * ks, bytes, ks);
@@ -158,17 +159,19 @@ void RadixSortBytes(unsigned char* a, unsigned char* tmp, size_t n, size_t r, si
   }
 }
 
-void SortAsBytes(size_t ks, std::vector<char>* keys, std::vector<uint32_t>* recnos) {
+void SortAsBytes(size_t ks, LargeBuffer* keys, LargeArray<uint32_t>* recnos) {
   const size_t n = recnos->size();
   const size_t r = ks + 4;
-  std::vector<unsigned char> recs(n * r);
+  LargeArray<unsigned char> recs;
+  recs.resize_for_overwrite(n * r);
   for (size_t i = 0; i < n; ++i) {
     unsigned char* rec = recs.data() + i * r;
     std::memcpy(rec, keys->data() + i * ks, ks);
     PutRecNo(rec + ks, (*recnos)[i]);
   }
   {
-    std::vector<unsigned char> tmp(n * r);
+    LargeArray<unsigned char> tmp;
+    tmp.resize_for_overwrite(n * r);
     RadixSortBytes(recs.data(), tmp.data(), n, r, 0);
   }
   for (size_t i = 0; i < n; ++i) {
@@ -188,7 +191,7 @@ void NtxKeyList::Reserve(size_t n) {
 }
 
 void NtxKeyList::Add(std::string_view key, uint32_t recno) {
-  keys_.insert(keys_.end(), key.data(), key.data() + key_size_);
+  keys_.append(key.data(), key_size_);
   recnos_.push_back(recno);
 }
 

@@ -2,23 +2,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace kpr {
 namespace {
 
 constexpr size_t kPage = NtxGeometry::kPageSize;
 constexpr size_t kMaxWriteRun = 256;  // pages per write
-constexpr size_t kSpareKept = 64;
+// Pages per block: the first block small (a table looked at reads a few
+// pages), the later ones a large page's worth.
+constexpr size_t kFirstBlockPages = 64;
+constexpr size_t kLastBlockPages = (size_t{2} << 20) / sizeof(NtxPageCache::Page);
+static_assert(std::is_trivially_destructible_v<NtxPageCache::Page>,
+              "pages are dropped with their blocks, never destroyed one by one");
 
 }  // namespace
 
 NtxPageCache::NtxPageCache(File* file, size_t capacity_pages)
     : file_(file), capacity_(std::max<size_t>(capacity_pages, 16)) {}
 
-NtxPageCache::~NtxPageCache() {
-  for (auto& [offset, page] : pages_) delete page;
-  for (Page* p : spare_) delete p;
-}
+NtxPageCache::~NtxPageCache() = default;  // pages are plain bytes in blocks_
 
 void NtxPageCache::Link(Page* p) {
   p->older = newest_;
@@ -42,7 +46,15 @@ NtxPageCache::Page* NtxPageCache::Allocate(uint32_t offset) {
     p = spare_.back();
     spare_.pop_back();
   } else {
-    p = new Page;
+    const size_t block_pages =
+        blocks_.empty() ? 0 : blocks_.back().size() / sizeof(Page);
+    if (carved_ == block_pages) {
+      const size_t pages = blocks_.empty() ? kFirstBlockPages : kLastBlockPages;
+      blocks_.emplace_back();
+      blocks_.back().resize_for_overwrite(pages * sizeof(Page));
+      carved_ = 0;
+    }
+    p = new (blocks_.back().data() + carved_++ * sizeof(Page)) Page;
   }
   p->offset = offset;
   p->dirty = false;
@@ -55,11 +67,7 @@ NtxPageCache::Page* NtxPageCache::Allocate(uint32_t offset) {
 void NtxPageCache::Release(Page* p) {
   pages_.erase(p->offset);
   if (last_ == p) last_ = nullptr;
-  if (spare_.size() < kSpareKept) {
-    spare_.push_back(p);
-  } else {
-    delete p;
-  }
+  spare_.push_back(p);
 }
 
 Status NtxPageCache::Get(uint32_t offset, Page** page) {

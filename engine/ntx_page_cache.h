@@ -9,7 +9,11 @@
 // pages that are never asked for.
 //
 // Page pointers stay valid until the next Trim: callers trim only between
-// operations, when they hold none.
+// operations, when they hold none. Pages are carved from blocks (past the
+// first, small one, backed by large pages: see LargeBuffer): a
+// bulk change brings tens of thousands of pages in, and a fresh heap page
+// for each costs more than the read that fills it. A released page is kept
+// for the next one.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "engine/file.h"
+#include "engine/large_buffer.h"
 #include "engine/ntx_page.h"
 
 namespace kpr {
@@ -82,7 +87,9 @@ class NtxPageCache {
   Page* oldest_ = nullptr;
   Page* last_ = nullptr;  // last page returned by Get, for runs of hits
   size_t dirty_count_ = 0;
-  std::vector<Page*> spare_;  // a few released pages kept for reuse
+  std::vector<Page*> spare_;  // released pages, for reuse
+  std::vector<LargeBuffer> blocks_;  // where pages are carved from
+  size_t carved_ = 0;  // pages carved from the last block
   Window windows_[kWindows];
   uint64_t window_clock_ = 0;
   std::vector<char> buffer_;  // write runs

@@ -10,11 +10,15 @@ namespace kpr {
 // keys) and to insert (the new ones).
 class Table::KeyChanges {
  public:
-  explicit KeyChanges(const Table& table) : table_(table) {
+  // records: how many the batch writes (room for a key of each, so the
+  // lists do not grow piece by piece); appended: none has old keys.
+  KeyChanges(const Table& table, size_t records, bool appended) : table_(table) {
     for (const auto& tag : table.tags_) {
       const auto size = static_cast<uint16_t>(tag->expression.key_size());
       removals_.emplace_back(size);
       insertions_.emplace_back(size);
+      if (!appended) removals_.back().Reserve(records);
+      insertions_.back().Reserve(records);
     }
   }
 
@@ -92,7 +96,7 @@ Status Table::WriteRecords(const std::vector<uint32_t>& recnos, std::string_view
   if (recnos.empty()) return Status::OK();
   KPR_RETURN_IF_ERROR(BeginWrite());
   SetEof();
-  KeyChanges changes(*this);
+  KeyChanges changes(*this, recnos.size(), /*appended=*/false);
   Status s = dbf_->WriteMany(recnos, images.data(), [&](size_t i, const char* old) {
     changes.Note(recnos[i], old, images.data() + i * len);
   });
@@ -118,7 +122,7 @@ Status Table::AppendRecords(std::string_view images, uint32_t* first) {
     return s;
   }
   SetEof();  // at the new end
-  KeyChanges changes(*this);
+  KeyChanges changes(*this, n, /*appended=*/true);
   for (uint32_t i = 0; i < n; ++i) changes.Note(*first + i, nullptr, images.data() + i * len);
   return ApplyKeyChanges(changes);
 }
