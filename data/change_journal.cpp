@@ -162,6 +162,31 @@ Status ChangeJournal::Write(RecordTable& table, const std::vector<uint32_t>& rec
   return Status::OK();
 }
 
+Status ChangeJournal::Rewrite(RecordTable& table, const std::function<void(char* record)>& change) {
+  JournalTable* jt = impl_->Find(table.table_);
+  if (jt == nullptr || jt->recnos.empty()) return Status::OK();
+  const size_t len = jt->record_length;
+  std::vector<size_t> order;
+  if (!InRecordOrder(*jt)) order = ByRecno(*jt);
+  const size_t per_piece = std::max<size_t>(1, kChunk / len);
+  std::vector<uint32_t> recnos;
+  recnos.reserve(std::min(per_piece, jt->recnos.size()));
+  LargeBuffer piece;
+  for (size_t first = 0; first < jt->recnos.size(); first += per_piece) {
+    const size_t last = std::min(first + per_piece, jt->recnos.size());
+    recnos.clear();
+    piece.clear();
+    for (size_t i = first; i < last; ++i) {
+      const size_t k = order.empty() ? i : order[i];
+      recnos.push_back(jt->recnos[k]);
+      piece.append(jt->images.data() + k * len, len);
+      change(piece.data() + piece.size() - len);
+    }
+    KPR_RETURN_IF_ERROR(Write(table, recnos, piece));
+  }
+  return Status::OK();
+}
+
 Status ChangeJournal::Append(RecordTable& table, std::string_view images) {
   Impl& m = *impl_;
   Table* t = table.table_;

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,11 @@ class ChangeJournal {
   // hashes the undo checks are taken from these bytes, so Finish need not
   // read the records again.
   Status Write(RecordTable& table, const std::vector<uint32_t>& recnos, std::string_view images);
+  // After Seal, every record of `table` remembered written back as
+  // `change` makes it from its before-image (in record order, through
+  // Write in pieces): a change that alters each record the same way need
+  // not hold a second copy of them.
+  Status Rewrite(RecordTable& table, const std::function<void(char* record)>& change);
   // After Seal, whole records appended to a table noted by WillAppend
   // (RecordTable::AppendRecords). A crash part-way may leave records past
   // the table's count; the rollback recounts and deletes them.

@@ -20,39 +20,92 @@ uint64_t g_generation = 1;
 // The longest name a journal gives its change.
 constexpr uint32_t kMaxName = 4096;
 
-// Reads fields from bytes; a read past the end is Corruption.
+// Reads the fields of a stretch of the journal file in pieces of about
+// 1 MB, so that a journal is never held whole, and hashes every byte it
+// passes: all of them (for the stretch's checksum) and those since the
+// last part's check. A read past the stretch, or a failed read, stops it.
 class Reader {
  public:
-  Reader(std::string_view bytes, size_t pos, std::string path)
-      : bytes_(bytes), pos_(pos), path_(std::move(path)) {}
-  bool Need(size_t n) {
-    if (n > bytes_.size() || pos_ > bytes_.size() - n) ok_ = false;
+  Reader(File* file, uint64_t begin, uint64_t end, std::string path)
+      : file_(file), pos_(begin), end_(end), path_(std::move(path)) {}
+  // Whether n more bytes lie in the stretch.
+  bool Need(uint64_t n) {
+    if (n > end_ - pos_) ok_ = false;
     return ok_;
   }
-  uint32_t U32() { return Need(4) ? (pos_ += 4, DecodeFixed32(bytes_.data() + pos_ - 4)) : 0; }
-  uint64_t U64() { return Need(8) ? (pos_ += 8, DecodeFixed64(bytes_.data() + pos_ - 8)) : 0; }
+  uint32_t U32() {
+    char b[4];
+    return Take(b, 4) ? DecodeFixed32(b) : 0;
+  }
+  uint64_t U64() {
+    char b[8];
+    return Take(b, 8) ? DecodeFixed64(b) : 0;
+  }
   std::string Bytes(size_t n) {
     if (!Need(n)) return {};
-    pos_ += n;
-    return std::string(bytes_.substr(pos_ - n, n));
+    std::string out(n, '\0');
+    Take(out.data(), n);
+    return out;
   }
-  // The next n bytes added to *out, with no copy between.
   void AppendBytes(size_t n, LargeBuffer* out) {
     if (!Need(n)) return;
-    out->append(bytes_.data() + pos_, n);
-    pos_ += n;
+    const size_t at = out->size();
+    out->resize_for_overwrite(at + n);
+    Take(out->data() + at, n);
   }
   std::string Text() { return Bytes(U32()); }
+  // The check that ends a part: the hash of the part's bytes.
+  bool Check() {
+    const uint64_t want = part_.Value();
+    const bool ok = U64() == want;
+    part_ = JournalHash();
+    return ok && ok_;
+  }
+  // Passes over the rest of the stretch, for its checksum.
+  void SkipRest() {
+    char b[4096];
+    while (ok_ && pos_ < end_) Take(b, static_cast<size_t>(std::min<uint64_t>(sizeof b, end_ - pos_)));
+  }
+  uint64_t hash() const { return all_.Value(); }
   bool ok() const { return ok_; }
-  size_t pos() const { return pos_; }
+  uint64_t pos() const { return pos_; }
+  // A failed read (ok() is false then too).
+  const Status& read_status() const { return read_; }
   Status Damaged(const std::string& why = "it ends inside its records") const {
-    return Status::Corruption(path_ + ": damaged change journal (" + why + ")");
+    return read_.ok() ? Status::Corruption(path_ + ": damaged change journal (" + why + ")") : read_;
   }
 
  private:
-  std::string_view bytes_;
-  size_t pos_;
+  bool Take(char* dst, size_t n) {
+    if (!Need(n)) return false;
+    while (n > 0) {
+      if (at_ == window_.size() && !Fill()) return false;
+      const size_t k = std::min(n, window_.size() - at_);
+      const char* from = window_.data() + at_;
+      std::memcpy(dst, from, k);
+      all_.Add(from, k);
+      part_.Add(from, k);
+      at_ += k, pos_ += k, dst += k, n -= k;
+    }
+    return true;
+  }
+  bool Fill() {
+    const auto want = static_cast<size_t>(std::min<uint64_t>(kChunk, end_ - pos_));
+    window_.resize_for_overwrite(want);
+    at_ = 0;
+    read_ = ReadExact(file_, pos_, want, window_.data());
+    if (!read_.ok()) ok_ = false;
+    return ok_;
+  }
+
+  File* file_;
+  uint64_t pos_;
+  uint64_t end_;
   std::string path_;
+  LargeBuffer window_;
+  size_t at_ = 0;
+  JournalHash all_, part_;
+  Status read_;
   bool ok_ = true;
 };
 
@@ -98,8 +151,15 @@ Status CheckTables(const std::string& path, uint32_t tables, const Contents& c) 
       if (c.tables[k].name == t.name) return Damaged(path, "it names " + t.name + " twice");
     }
     if (t.record_length < 2) return Damaged(path, t.name + ": record length " + std::to_string(t.record_length));
-    std::vector<uint32_t> sorted = t.recnos;
-    std::sort(sorted.begin(), sorted.end());
+    // In ascending order as a rule (a copy to sort only when not).
+    std::vector<uint32_t> copy;
+    const bool ascending =
+        std::adjacent_find(t.recnos.begin(), t.recnos.end(), std::greater_equal<>()) == t.recnos.end();
+    if (!ascending) {
+      copy = t.recnos;
+      std::sort(copy.begin(), copy.end());
+    }
+    const std::vector<uint32_t>& sorted = ascending ? t.recnos : copy;
     for (size_t k = 0; k < sorted.size(); ++k) {
       const uint32_t r = sorted[k];
       if (r < 1 || r > t.count_before) {
@@ -140,12 +200,9 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
   }
   // The header first; the rest is read only as far as the header says it
   // reaches, and only once the file is known to be that long.
-  // The whole journal is read into one buffer, not cleared first: every
-  // byte of it is read over.
-  LargeBuffer buffer;
-  buffer.resize_for_overwrite(kHeaderSize);
-  std::string_view bytes = buffer;
-  KPR_RETURN_IF_ERROR(ReadExact(f.get(), 0, kHeaderSize, buffer.data()));
+  char header[kHeaderSize];
+  KPR_RETURN_IF_ERROR(ReadExact(f.get(), 0, kHeaderSize, header));
+  const std::string_view bytes(header, kHeaderSize);
   const bool checked = bytes.compare(0, 8, std::string_view(kMagic, 8)) == 0;
   if (!checked && bytes.compare(0, 8, std::string_view(kMagicV2, 8)) != 0) {
     return Damaged(path, "it does not start as a journal does");
@@ -164,16 +221,7 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
                              " bytes where the file holds " + std::to_string(size - kHeaderSize));
   }
   const uint64_t body_end = kHeaderSize + c->body_length;
-  if (whole) {
-    // The body, and for a finished change the trailer after it.
-    const uint64_t wanted = c->state == kWriting ? body_end : size;
-    buffer.resize_for_overwrite(wanted);
-    bytes = buffer;
-    KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize, wanted - kHeaderSize, buffer.data() + kHeaderSize));
-    if (Hash(bytes.data() + kHeaderSize, c->body_length) != body_hash) {
-      return Damaged(path, "its records do not match their checksum");
-    }
-  } else {
+  if (!whole) {
     // The name, and the two fields the trailer starts with.
     char name_length[4];
     KPR_RETURN_IF_ERROR(ReadExact(f.get(), kHeaderSize, 4, name_length));
@@ -190,62 +238,73 @@ Status ReadContents(FileSystem* fs, const std::string& path, bool whole, Content
     c->appended = DecodeFixed64(trailer + 8);
     return Status::OK();
   }
-  Reader body(bytes, kHeaderSize, path);
-  // Each part's own check (the body's checksum holds, so they hold too
-  // unless the journal was made to match: then it is no journal of ours).
-  size_t part = body.pos();
-  auto check = [&] {
-    if (!checked || !body.ok()) return body.ok();
-    const uint64_t want = Hash(bytes.data() + part, body.pos() - part);
-    const bool ok = body.U64() == want;
-    part = body.pos();
-    return ok;
+
+  // The body, read in pieces as it is parsed. Its checksum is known only at
+  // its end: a part found wrong before is told as the checksum's failure
+  // when the body fails that too (it was damaged, not made to match).
+  Reader body(f.get(), kHeaderSize, body_end, path);
+  auto damaged = [&](const std::string& why) -> Status {
+    if (!body.read_status().ok()) return body.read_status();
+    Reader again(f.get(), kHeaderSize, body_end, path);
+    again.SkipRest();
+    if (!again.read_status().ok()) return again.read_status();
+    if (again.hash() != body_hash) return Damaged(path, "its records do not match their checksum");
+    return Damaged(path, why);
   };
-  const std::string name = body.Text();
-  if (!body.ok() || name.size() > kMaxName || !check()) return body.Damaged("its name is damaged");
-  c->name = QString::fromStdString(name);
+  auto check = [&] { return !checked || body.Check(); };
+  // Names are short: a length past that is damage, not something to read.
+  auto name = [&](std::string* out) {
+    const uint32_t length = body.U32();
+    if (!body.ok() || length > kMaxName) return false;
+    *out = body.Bytes(length);
+    return body.ok();
+  };
+  std::string change;
+  if (!name(&change) || !check()) return damaged("its name is damaged");
+  c->name = QString::fromStdString(change);
   const size_t per_image = checked ? 4 + kCheckSize : 4;
   for (uint32_t i = 0; i < tables && body.ok() && body.pos() < body_end; ++i) {
     JournalTable t;
-    t.name = body.Text();
+    if (!name(&t.name)) return damaged("a table's name is damaged");
     t.record_length = body.U32();
     t.count_before = body.U32();
     const uint32_t n = body.U32();
-    if (!check()) return body.Damaged("a table's part does not match its check");
+    if (!check()) return damaged("a table's part does not match its check");
     if (!body.Need(static_cast<uint64_t>(n) * (per_image + t.record_length))) break;
     t.recnos.reserve(n);
     t.images.reserve(static_cast<size_t>(n) * t.record_length);
     for (uint32_t k = 0; k < n && body.ok(); ++k) {
       t.recnos.push_back(body.U32());
       body.AppendBytes(t.record_length, &t.images);
-      if (!check()) return body.Damaged("a record's part does not match its check");
+      if (!check()) return damaged("a record's part does not match its check");
     }
     c->tables.push_back(std::move(t));
   }
-  if (!body.ok() || body.pos() > body_end) return body.Damaged();
-  if (body.pos() != body_end) return body.Damaged("its records end before the length its header gives");
+  if (!body.ok()) return damaged("it ends inside its records");
+  if (body.pos() != body_end) return damaged("its records end before the length its header gives");
+  if (body.hash() != body_hash) return Damaged(path, "its records do not match their checksum");
   KPR_RETURN_IF_ERROR(CheckTables(path, tables, *c));
   if (c->state == kWriting) return Status::OK();
-  // Finished or undoing: the trailer is whole.
-  const size_t trailer_at = body_end;
-  Reader trailer(bytes, trailer_at, path);
+  // Finished or undoing: the trailer is whole, up to the end of the file.
+  Reader trailer(f.get(), body_end, size, path);
   c->finished = static_cast<qint64>(trailer.U64());
   c->appended = trailer.U64();
   for (auto& t : c->tables) t.count_after = trailer.U32();
   for (auto& t : c->tables) {
     const uint64_t n = t.recnos.size() + (t.count_after > t.count_before ? t.count_after - t.count_before : 0);
     if (!trailer.Need(8 * n)) break;
+    t.after.reserve(n);
     for (uint64_t k = 0; k < n && trailer.ok(); ++k) t.after.push_back(trailer.U64());
   }
   if (!trailer.ok()) return trailer.Damaged("its trailer is cut short");
   // The trailer's own checksum follows it, and nothing after that.
-  size_t trailer_length = 16 + 4 * c->tables.size();
+  uint64_t trailer_length = 16 + 4 * c->tables.size();
   for (const auto& t : c->tables) trailer_length += 8 * t.after.size();
-  if (trailer_at + trailer_length + 8 != bytes.size()) {
+  if (body_end + trailer_length + 8 != size) {
     return trailer.Damaged("its trailer is not as long as its records need");
   }
-  if (Hash(bytes.data() + trailer_at, trailer_length) !=
-      DecodeFixed64(bytes.data() + trailer_at + trailer_length)) {
+  const uint64_t trailer_hash = trailer.hash();
+  if (trailer.U64() != trailer_hash || !trailer.ok()) {
     return trailer.Damaged("its trailer does not match its checksum");
   }
   uint64_t appended = 0;

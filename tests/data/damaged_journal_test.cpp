@@ -39,6 +39,59 @@ TEST_F(DamagedJournalTest, ADamagedJournalIsNotUndoneButRolledBackFromItsWholePa
   EXPECT_EQ(Names(), kBefore);
 }
 
+// A journal longer than the pieces it is read in (1 MB): its parts cross
+// the pieces' ends, and a byte damaged deep inside is still caught before
+// anything is written; the same journal whole is undone.
+TEST_F(DamagedJournalTest, AJournalLongerThanOneReadIsCheckedAcrossItsPieces) {
+  constexpr int kIncomes = 30000;
+  store_->OpenIncomes();
+  for (int i = 0; i < kIncomes; ++i) {
+    ASSERT_TRUE(store_->incomes().AppendBlank().ok());
+    const QDateTime day(QDate(2024, 1, 1).addDays(i % 700), QTime());
+    ASSERT_TRUE(store_->StoreIncome({1, day, QString("Income %1").arg(i), Money::FromCents(100 + i), 1}).ok());
+  }
+  const std::string dbf = Path("INC5.dbf");
+  store_->CloseAll();
+  const std::string before = testing::ReadFileBytes(dbf);
+  // Every income's description changed under a journal.
+  store_->OpenIncomes();
+  RecordTable incomes = store_->incomes();
+  const size_t desc_at = 1 + 4 + 1 + 8;  // past the mark, IncAcc, IncImp and IncDate
+  {
+    ChangeJournal journal(*store_, "Rename");
+    Status remembered;
+    ASSERT_TRUE(incomes.ScanLive([&](const ScannedRecord& r) {
+      if (remembered.ok()) remembered = journal.Remember(incomes, r);
+    }).ok());
+    ASSERT_TRUE(remembered.ok()) << remembered.ToString();
+    ASSERT_TRUE(journal.Seal().ok());
+    ASSERT_TRUE(journal.Rewrite(incomes, [&](char* record) { record[desc_at] = 'X'; }).ok());
+    ASSERT_TRUE(journal.Finish().ok());
+  }
+  store_->CloseAll();
+  const std::string changed = testing::ReadFileBytes(dbf);
+  ASSERT_NE(changed, before);
+  const std::string path = Path(ChangeJournal::kFileName);
+  const std::string intact = testing::ReadFileBytes(path);
+  ASSERT_GT(intact.size(), size_t{2} << 20);
+  for (const uint64_t at : {(uint64_t{1} << 20) - 3, uint64_t{3} << 19}) {
+    SCOPED_TRACE(at);
+    testing::PatchFile(path, at, std::string(1, static_cast<char>(~intact[at])));
+    long restored = 0;
+    const Status s = UndoJournal(*store_, &restored);
+    EXPECT_TRUE(s.IsCorruption()) << s.ToString();
+    EXPECT_NE(s.message().find("checksum"), std::string::npos) << s.message();
+    EXPECT_EQ(testing::ReadFileBytes(dbf), changed);
+    testing::WriteFileBytes(path, intact);
+  }
+  long restored = 0;
+  ASSERT_TRUE(UndoJournal(*store_, &restored).ok());
+  EXPECT_EQ(restored, kIncomes);
+  const std::string after = testing::ReadFileBytes(dbf);
+  const size_t header = DecodeFixed16(before.data() + 8);
+  EXPECT_EQ(after.substr(header), before.substr(header));  // the header's date may move
+}
+
 // A journal rebuilt with its parts changed and its checksum made to match,
 // as someone forging it would: the state "writing", no trailer.
 struct ForgedTable {
