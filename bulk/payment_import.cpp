@@ -27,8 +27,8 @@ std::string DefaultPaymentFile(const std::string& data_dir) {
 
 namespace {
 
-// Payments whose income records are composed and appended at once: the
-// payment table is read in pieces, never held whole.
+// Payments whose income records are composed at once: the payment table
+// is read in pieces, never held whole (the records made from it are).
 constexpr size_t kPieceLines = 8192;
 
 // What the payments in the range add up to, so that the second reading
@@ -121,46 +121,49 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     ui.ShowProgress(false, "");
     return s;
   }
-  s = journal.Seal();
-  if (!s.ok()) {
-    ui.ShowProgress(false, "");
-    return s;
-  }
-  // In record order, in large pieces: the earlier import's records marked
-  // deleted, then the new ones appended.
-  if (!removing.empty()) s = journal.Write(incomes, removing, removed);
-  ui.SetProgress(40);
+  ui.SetProgress(20);
 
-  // Second reading: the payments appended piece by piece. The file is
-  // another program's: should it read otherwise now than it did (changed
-  // meanwhile), the change is rolled back.
-  PaymentDigest appended;
+  // Second reading: the new records composed, before anything is written.
+  // The file is another program's: should it read otherwise now than it
+  // did (changed meanwhile), nothing is imported.
+  PaymentDigest composed;
   std::vector<DataStore::IncomeLine> lines;
   lines.reserve(std::min<size_t>(static_cast<size_t>(planned.count()), kPieceLines));
-  std::string images;
-  auto append_lines = [&]() -> Status {
+  std::string piece;
+  LargeBuffer added;
+  auto compose_lines = [&]() -> Status {
     if (lines.empty()) return Status::OK();
-    KPR_RETURN_IF_ERROR(store.IncomeImages(shared, lines, &images));
-    KPR_RETURN_IF_ERROR(journal.Append(incomes, images));
+    KPR_RETURN_IF_ERROR(store.IncomeImages(shared, lines, &piece));
+    added.append(piece);
     lines.clear();
-    ui.SetProgress(40 + static_cast<int>(40 * appended.count() / std::max(1L, planned.count())));
     return Status::OK();
   };
-  if (s.ok() && planned.count() > 0) {
+  if (planned.count() > 0) {
     s = ScanPayments(fs, file, [&](const Payment& p) {
       if (!in_range(p)) return Status::OK();
       KPR_RETURN_IF_ERROR(checked(p, &ymd));
-      appended.Add(p, ymd);
-      if (appended.count() > planned.count()) return Status::OK();
+      composed.Add(p, ymd);
+      if (composed.count() > planned.count()) return Status::OK();
       lines.push_back({ymd, "Payment on Invoice #" + p.invoice, p.amount});
-      return lines.size() >= kPieceLines ? append_lines() : Status::OK();
+      return lines.size() >= kPieceLines ? compose_lines() : Status::OK();
     }, &counts);
-    if (s.ok()) s = append_lines();
-    if (s.ok() && !(appended == planned)) {
+    if (s.ok()) s = compose_lines();
+    if (s.ok() && !(composed == planned)) {
       s = Status::Corruption(file + ": the payment table changed while it was imported; nothing "
                                     "was imported (try again when the billing program is done)");
     }
   }
+  if (s.ok()) {
+    ui.SetProgress(40);
+    s = journal.Seal();
+  }
+  if (!s.ok()) {
+    ui.ShowProgress(false, "");
+    return s;
+  }
+  // One write in record order: the earlier import's records marked deleted
+  // and the new ones appended, the tags taking the new keys as the old go.
+  s = journal.WriteAndAppend(incomes, removing, removed, added);
   ui.SetProgress(80);
   if (s.ok()) s = journal.Finish();
   if (!s.ok()) {

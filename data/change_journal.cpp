@@ -108,6 +108,11 @@ Status ChangeJournal::WillAppend(RecordTable& table) {
 
 Status ChangeJournal::Write(RecordTable& table, const std::vector<uint32_t>& recnos,
                            std::string_view images) {
+  return WriteAndAppend(table, recnos, images, {});
+}
+
+Status ChangeJournal::WriteAndAppend(RecordTable& table, const std::vector<uint32_t>& recnos,
+                                    std::string_view images, std::string_view appended) {
   Impl& m = *impl_;
   Table* t = table.table_;
   if (m.stage != Impl::Stage::kSealed) {
@@ -115,6 +120,9 @@ Status ChangeJournal::Write(RecordTable& table, const std::vector<uint32_t>& rec
   }
   JournalTable* jt = m.Find(t);
   const size_t len = t->dbf()->record_length();
+  if (jt == nullptr && recnos.empty()) {
+    return Status::InvalidArgument(t->file_name() + ": appended to without WillAppend");
+  }
   if (jt == nullptr || images.size() != recnos.size() * len) {
     return Status::InvalidArgument(t->file_name() + ": records written that were not remembered");
   }
@@ -152,12 +160,20 @@ Status ChangeJournal::Write(RecordTable& table, const std::vector<uint32_t>& rec
                                      " was not remembered before it was written");
     }
   }
-  KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
+  uint32_t first = 0;
+  KPR_RETURN_IF_ERROR(t->WriteAndAppendRecords(recnos, images, appended, &first));
   for (size_t i = 0; i < recnos.size(); ++i) {
     if (images[i * len] == '*') StoreAccess::MarkDeleted(m.store, t->name());
     const size_t k = place(recnos[i], &jt->cursor);
     jt->after[k] = Hash(images.data() + i * len, len);
     jt->known[k] = true;
+  }
+  if (appended.empty()) return Status::OK();
+  // Hashes stand only for records that follow each other from the count
+  // before the change; otherwise Finish reads them.
+  if (first != jt->count_before + 1 + jt->appended.size()) jt->appended_known = false;
+  for (size_t i = 0; i < appended.size() / len; ++i) {
+    jt->appended.push_back(Hash(appended.data() + i * len, len));
   }
   return Status::OK();
 }
@@ -188,23 +204,7 @@ Status ChangeJournal::Rewrite(RecordTable& table, const std::function<void(char*
 }
 
 Status ChangeJournal::Append(RecordTable& table, std::string_view images) {
-  Impl& m = *impl_;
-  Table* t = table.table_;
-  if (m.stage != Impl::Stage::kSealed) {
-    return Status::InvalidArgument("change journal: records appended before sealing");
-  }
-  JournalTable* jt = m.Find(t);
-  if (jt == nullptr) return Status::InvalidArgument(t->file_name() + ": appended to without WillAppend");
-  uint32_t first = 0;
-  KPR_RETURN_IF_ERROR(t->AppendRecords(images, &first));
-  const size_t len = t->dbf()->record_length();
-  // Hashes stand only for records that follow each other from the count
-  // before the change; otherwise Finish reads them.
-  if (first != jt->count_before + 1 + jt->appended.size()) jt->appended_known = false;
-  for (size_t i = 0; i < images.size() / len; ++i) {
-    jt->appended.push_back(Hash(images.data() + i * len, len));
-  }
-  return Status::OK();
+  return WriteAndAppend(table, {}, {}, images);
 }
 
 long ChangeJournal::remembered() const {

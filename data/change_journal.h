@@ -60,6 +60,10 @@ class ChangeJournal {
   // hashes the undo checks are taken from these bytes, so Finish need not
   // read the records again.
   Status Write(RecordTable& table, const std::vector<uint32_t>& recnos, std::string_view images);
+  // After Seal, Write and Append in one (RecordTable::WriteAndAppend
+  // Records): the tags take the new keys as the old ones go.
+  Status WriteAndAppend(RecordTable& table, const std::vector<uint32_t>& recnos,
+                        std::string_view images, std::string_view appended);
   // After Seal, every record of `table` remembered written back as
   // `change` makes it from its before-image (in record order, through
   // Write in pieces): a change that alters each record the same way need

@@ -121,29 +121,36 @@ Status PutBack(Engine& engine, const Contents& c, const std::vector<Table*>& tab
   for (size_t i = 0; i < c.tables.size(); ++i) {
     const JournalTable& jt = c.tables[i];
     Table* t = tables[i];
-    std::vector<uint32_t> recnos;
-    LargeBuffer images;
-    // A change remembers its records in record order as a rule: then they
-    // are written back as the journal holds them, without a sorted copy.
-    if (InRecordOrder(jt)) {
-      KPR_RETURN_IF_ERROR(t->WriteRecords(jt.recnos, jt.images));
-    } else {
-      recnos.reserve(jt.recnos.size());
-      images.reserve(jt.images.size());
-      for (size_t k : ByRecno(jt)) {
-        recnos.push_back(jt.recnos[k]);
-        images.append(jt.images.data() + k * jt.record_length, jt.record_length);
-      }
-      KPR_RETURN_IF_ERROR(t->WriteRecords(recnos, images));
-    }
     // An append cut off before its count was written leaves a record past
     // the count: an appended record takes its place, to be deleted below.
     if (RecordsInFile(engine.fs(), t) > t->RecCount()) {
       KPR_RETURN_IF_ERROR(t->AppendBlank());
       KPR_RETURN_IF_ERROR(t->Flush());
     }
-    recnos.clear();
-    images.clear();
+    // One write in record order: the before-images, then the records past
+    // the count before marked deleted (their tags' keys going as those of
+    // the records put back return, in one pass).
+    const bool in_order = InRecordOrder(jt);
+    if (in_order && t->RecCount() <= jt.count_before) {
+      // Nothing was added: the images as the journal holds them.
+      KPR_RETURN_IF_ERROR(t->WriteRecords(jt.recnos, jt.images));
+      KPR_RETURN_IF_ERROR(t->Flush());
+      KPR_RETURN_IF_ERROR(t->dbf()->Sync());
+      continue;
+    }
+    std::vector<uint32_t> recnos;
+    LargeBuffer images;
+    recnos.reserve(jt.recnos.size());
+    images.reserve(jt.images.size());
+    if (in_order) {
+      recnos = jt.recnos;
+      images.append(jt.images);
+    } else {
+      for (size_t k : ByRecno(jt)) {
+        recnos.push_back(jt.recnos[k]);
+        images.append(jt.images.data() + k * jt.record_length, jt.record_length);
+      }
+    }
     std::string rec(jt.record_length, ' ');
     for (uint32_t r = jt.count_before + 1; r <= t->RecCount(); ++r) {
       KPR_RETURN_IF_ERROR(t->dbf()->Read(r, rec.data()));

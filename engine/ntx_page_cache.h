@@ -64,7 +64,7 @@ class NtxPageCache {
 
  private:
   static constexpr size_t kWindowPages = 16;
-  static constexpr size_t kWindows = 4;
+  static constexpr size_t kWindows = 32;
 
   struct Window {
     uint64_t start = 0;

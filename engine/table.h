@@ -177,6 +177,13 @@ class Table {
   // of the first appended. See DbfTable::AppendMany for what a crash
   // part-way leaves.
   Status AppendRecords(std::string_view images, uint32_t* first);
+  // Both at once, the tags brought up to date in one pass: where the
+  // written records leave a tag's keys and the appended ones join it in
+  // the same stretch (a change that replaces records by new ones), the
+  // pages take the new keys as the old ones go instead of emptying first
+  // and filling again.
+  Status WriteAndAppendRecords(const std::vector<uint32_t>& recnos, std::string_view images,
+                               std::string_view appended, uint32_t* first);
   // Makes the assignments of `assign` (SetText and the like, on this table)
   // to *image (record_length() bytes) instead of the current record: for
   // composing the records of AppendRecords with the checks of every

@@ -2,6 +2,7 @@
 // once at the end.
 #include <cstring>
 
+#include "engine/ntx_page.h"
 #include "engine/table.h"
 
 namespace kpr {
@@ -72,10 +73,24 @@ Status Table::ApplyKeyChanges(KeyChanges& changes) {
     } else {
       // In key order, each walk down the tree finds the pages of the last
       // one in memory.
+      // Removals and inserts together in key order: a page that loses
+      // keys takes the new ones of its stretch before it is found too
+      // thin, and one that gains them has room from the removals.
       out.Sort();
       in.Sort();
-      for (size_t k = 0; s.ok() && k < out.size(); ++k) s = tag->index->Remove(out.key(k), out.recno(k));
-      for (size_t k = 0; s.ok() && k < in.size(); ++k) s = tag->index->Insert(in.key(k), in.recno(k));
+      size_t o = 0, n = 0;
+      while (s.ok() && (o < out.size() || n < in.size())) {
+        const bool remove =
+            n == in.size() ||
+            (o < out.size() && NtxCompare(out.key(o), out.recno(o), in.key(n), in.recno(n)) < 0);
+        if (remove) {
+          s = tag->index->Remove(out.key(o), out.recno(o));
+          ++o;
+        } else {
+          s = tag->index->Insert(in.key(n), in.recno(n));
+          ++n;
+        }
+      }
       // The records are written, so a rebuilt index holds their new keys.
       if (!s.ok() && RepairTag(tag, s)) s = Status::OK();
     }
@@ -88,42 +103,40 @@ Status Table::ApplyKeyChanges(KeyChanges& changes) {
 }
 
 Status Table::WriteRecords(const std::vector<uint32_t>& recnos, std::string_view images) {
+  uint32_t first = 0;
+  return WriteAndAppendRecords(recnos, images, {}, &first);
+}
+
+Status Table::AppendRecords(std::string_view images, uint32_t* first) {
+  return WriteAndAppendRecords({}, {}, images, first);
+}
+
+Status Table::WriteAndAppendRecords(const std::vector<uint32_t>& recnos, std::string_view images,
+                                    std::string_view appended, uint32_t* first) {
   KPR_RETURN_IF_ERROR(Commit());
   const size_t len = dbf_->record_length();
   if (images.size() != recnos.size() * len) {
     return Status::InvalidArgument(file_name() + ": the records to write are not whole");
   }
-  if (recnos.empty()) return Status::OK();
+  if (appended.size() % len != 0) {
+    return Status::InvalidArgument(file_name() + ": the records to append are not whole");
+  }
+  const auto n = static_cast<uint32_t>(appended.size() / len);
+  *first = dbf_->record_count() + 1;
+  if (recnos.empty() && n == 0) return Status::OK();
   KPR_RETURN_IF_ERROR(BeginWrite());
   SetEof();
-  KeyChanges changes(*this, recnos.size(), /*appended=*/false);
+  KeyChanges changes(*this, recnos.size() + n, /*appended=*/recnos.empty());
   Status s = dbf_->WriteMany(recnos, images.data(), [&](size_t i, const char* old) {
     changes.Note(recnos[i], old, images.data() + i * len);
   });
-  if (!s.ok()) {
-    failed_ = true;
-    return s;
-  }
-  return ApplyKeyChanges(changes);
-}
-
-Status Table::AppendRecords(std::string_view images, uint32_t* first) {
-  KPR_RETURN_IF_ERROR(Commit());
-  const size_t len = dbf_->record_length();
-  if (images.size() % len != 0) {
-    return Status::InvalidArgument(file_name() + ": the records to append are not whole");
-  }
-  const auto n = static_cast<uint32_t>(images.size() / len);
-  KPR_RETURN_IF_ERROR(BeginWrite());
-  SetEof();
-  Status s = dbf_->AppendMany(images.data(), n, first);
+  if (s.ok() && n > 0) s = dbf_->AppendMany(appended.data(), n, first);
   if (!s.ok()) {
     failed_ = true;
     return s;
   }
   SetEof();  // at the new end
-  KeyChanges changes(*this, n, /*appended=*/true);
-  for (uint32_t i = 0; i < n; ++i) changes.Note(*first + i, nullptr, images.data() + i * len);
+  for (uint32_t i = 0; i < n; ++i) changes.Note(*first + i, nullptr, appended.data() + i * len);
   return ApplyKeyChanges(changes);
 }
 
