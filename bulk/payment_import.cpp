@@ -31,28 +31,6 @@ namespace {
 // is read in pieces, never held whole (the records made from it are).
 constexpr size_t kPieceLines = 8192;
 
-// What the payments in the range add up to, so that the second reading
-// can be seen to give what the first one checked.
-class PaymentDigest {
- public:
-  void Add(const Payment& p, const std::string& ymd) {
-    Mix(p.recno);
-    Mix(static_cast<uint64_t>(p.amount.cents()));
-    for (const std::string* s : {&ymd, &p.invoice}) {
-      for (char c : *s) Mix(static_cast<unsigned char>(c));
-      Mix(0x100);
-    }
-    ++count_;
-  }
-  bool operator==(const PaymentDigest&) const = default;
-  long count() const { return count_; }
-
- private:
-  void Mix(uint64_t v) { h_ = (h_ ^ v) * 0x100000001b3ULL; }
-  uint64_t h_ = 0xcbf29ce484222325ULL;
-  long count_ = 0;
-};
-
 }  // namespace
 
 Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
@@ -79,22 +57,35 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     return Status::OK();
   };
 
-  // First reading: every payment checked, those in the range counted.
+  // One reading: every payment in the range checked and its income record
+  // composed, as the income form would store it, before INC5 is touched.
+  const IncomeRecord shared{request.account, QDateTime(), QString(), Money(), request.folder,
+                           /*IncImp=*/true, /*Archive=*/false};
   PaymentCounts counts;
-  PaymentDigest planned;
+  long planned = 0;
   std::string ymd;
+  std::vector<DataStore::IncomeLine> lines;
+  lines.reserve(kPieceLines);
+  std::string piece;
+  LargeBuffer added;
+  auto compose_lines = [&]() -> Status {
+    if (lines.empty()) return Status::OK();
+    KPR_RETURN_IF_ERROR(store.IncomeImages(shared, lines, &piece));
+    added.append(piece);
+    lines.clear();
+    return Status::OK();
+  };
   KPR_RETURN_IF_ERROR(ScanPayments(fs, file, [&](const Payment& p) {
     if (!in_range(p)) return Status::OK();
     KPR_RETURN_IF_ERROR(checked(p, &ymd));
-    planned.Add(p, ymd);
-    return Status::OK();
+    ++planned;
+    lines.push_back({ymd, "Payment on Invoice #" + p.invoice, p.amount});
+    return lines.size() >= kPieceLines ? compose_lines() : Status::OK();
   }, &counts));
+  KPR_RETURN_IF_ERROR(compose_lines());
   result->deleted = counts.deleted;
   result->undated = counts.undated;
 
-  // The new records, composed as the income form would store them.
-  const IncomeRecord shared{request.account, QDateTime(), QString(), Money(), request.folder,
-                           /*IncImp=*/true, /*Archive=*/false};
   UiServices& ui = store.ui();
   ui.ShowProgress(true, "Loading Payments");
   ChangeJournal journal(store, "Payment import");
@@ -117,46 +108,12 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   });
   if (s.ok()) s = scanned;
   if (s.ok()) s = journal.WillAppend(incomes);
-  if (!s.ok() || (removing.empty() && planned.count() == 0)) {
+  if (!s.ok() || (removing.empty() && planned == 0)) {
     ui.ShowProgress(false, "");
     return s;
   }
-  ui.SetProgress(20);
-
-  // Second reading: the new records composed, before anything is written.
-  // The file is another program's: should it read otherwise now than it
-  // did (changed meanwhile), nothing is imported.
-  PaymentDigest composed;
-  std::vector<DataStore::IncomeLine> lines;
-  lines.reserve(std::min<size_t>(static_cast<size_t>(planned.count()), kPieceLines));
-  std::string piece;
-  LargeBuffer added;
-  auto compose_lines = [&]() -> Status {
-    if (lines.empty()) return Status::OK();
-    KPR_RETURN_IF_ERROR(store.IncomeImages(shared, lines, &piece));
-    added.append(piece);
-    lines.clear();
-    return Status::OK();
-  };
-  if (planned.count() > 0) {
-    s = ScanPayments(fs, file, [&](const Payment& p) {
-      if (!in_range(p)) return Status::OK();
-      KPR_RETURN_IF_ERROR(checked(p, &ymd));
-      composed.Add(p, ymd);
-      if (composed.count() > planned.count()) return Status::OK();
-      lines.push_back({ymd, "Payment on Invoice #" + p.invoice, p.amount});
-      return lines.size() >= kPieceLines ? compose_lines() : Status::OK();
-    }, &counts);
-    if (s.ok()) s = compose_lines();
-    if (s.ok() && !(composed == planned)) {
-      s = Status::Corruption(file + ": the payment table changed while it was imported; nothing "
-                                    "was imported (try again when the billing program is done)");
-    }
-  }
-  if (s.ok()) {
-    ui.SetProgress(40);
-    s = journal.Seal();
-  }
+  ui.SetProgress(40);
+  s = journal.Seal();
   if (!s.ok()) {
     ui.ShowProgress(false, "");
     return s;
@@ -172,7 +129,7 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
     return s;
   }
   result->removed = static_cast<long>(removing.size());
-  result->imported = planned.count();
+  result->imported = planned;
   ui.ShowProgress(false, "");
   return Status::OK();
 }
