@@ -176,15 +176,15 @@ class Run {
       row.reference->seconds = Median(floors);
       row.met = row.ours.seconds <= kTarget * row.reference->seconds;
       if (rounds.size() > 1) {
+        // In round order: the rounds run on the same directory, so a trend
+        // (a table or index that grows round by round) shows.
         std::string list;
-        std::sort(ratios.begin(), ratios.end());
-        for (double r : ratios) {
+        for (size_t i = 0; i < ratios.size(); ++i) {
           if (!list.empty()) list += ' ';
-          list += Fixed(r, 2);
-          list += 'x';
+          list += Fixed(ratios[i], 2) + "x (" + Fixed(ours[i], 3) + " s)";
         }
-        table_.AddNote(step + ": " + std::to_string(rounds.size()) + " rounds, ratios " + list +
-                       " (the table: the median times and their ratio)");
+        table_.AddNote(step + ": " + std::to_string(rounds.size()) + " rounds, ratios in round order " +
+                       list + " (the table: the median times and their ratio)");
       }
       // Where the time went, in the round nearest the median.
       const Timing* nearest = nullptr;
