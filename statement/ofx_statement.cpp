@@ -86,7 +86,8 @@ void SilenceLibofx() {
   ofx_ERROR_msg = ofx_show_position = 0;
 }
 
-// Returns libofx_proc_file's result (0 when it had no complaint).
+// Returns libofx_proc_file's result: 0 when it had no complaint, -1 when
+// it could not read the file, more when it read past errors.
 int RunLibofx(const std::string& path, LibofxResult* result) {
   std::lock_guard<std::mutex> lock(LibofxMutex());
   SilenceLibofx();
@@ -137,6 +138,17 @@ bool PairsWith(const std::vector<OfxScannedTransaction>& scanned, const std::vec
   return true;
 }
 
+bool HasOfxTag(std::string_view bytes) {
+  for (size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+    const std::string_view tag = bytes.substr(at + 1, 4);
+    if (tag.size() == 4 && (tag[0] | 0x20) == 'o' && (tag[1] | 0x20) == 'f' && (tag[2] | 0x20) == 'x' &&
+        (tag[3] == '>' || tag[3] == ' ')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Status ParseOfxStatement(const std::string& path, StatementFormat format, Statement* out) {
@@ -146,15 +158,15 @@ Status ParseOfxStatement(const std::string& path, StatementFormat format, Statem
   out->problems.clear();
   std::string bytes;
   KPR_RETURN_IF_ERROR(ReadStatementBytes(path, &bytes));
+  if (!HasOfxTag(bytes)) return Status::Corruption(path + ": not an OFX file (it has no <OFX> tag)");
   const std::vector<OfxScannedTransaction> scanned = ScanOfxTransactions(bytes);
   bytes.clear();
   bytes.shrink_to_fit();
 
   LibofxResult result;
-  const int rc = RunLibofx(path, &result);
+  (void)RunLibofx(path, &result);  // it complains of things it reads past (an unknown entity): judge by what it gave
   if (!result.statement && result.accounts == 0 && result.transactions.empty()) {
-    return Status::Corruption(path + (rc < 0 ? ": not an OFX file that can be read"
-                                             : ": holds no bank or credit card statement"));
+    return Status::Corruption(path + ": holds no bank or credit card statement");
   }
   if (result.transactions.empty() && result.accounts > 0 && result.accounts == result.investment_accounts) {
     return Status::Corruption(path + ": an investment statement (only bank and credit card statements are read)");
@@ -168,8 +180,9 @@ Status ParseOfxStatement(const std::string& path, StatementFormat format, Statem
     line.line = scan != nullptr ? scan->line : 0;
     bool has_amount = scan != nullptr && ParseOfxAmount(scan->amount, &line.amount);
     if (!has_amount && tx.has_amount) has_amount = RoundedCents(tx.amount, &line.amount);
-    if (scan != nullptr) line.date = OfxDate(scan->posted);
-    if (!line.date.isValid() && tx.has_date) {
+    if (scan != nullptr) {
+      line.date = OfxDate(scan->posted);
+    } else if (tx.has_date && tx.posted > 0) {  // libofx gives 0 for a missing DTPOSTED
       line.date = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(tx.posted), Qt::UTC).date();
     }
     if (!has_amount || !line.date.isValid()) {

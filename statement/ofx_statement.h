@@ -24,9 +24,10 @@
 namespace kpr {
 
 // Reads the statement at path (format kOfx or kQfx, kept in out->format).
-// Refuses, naming the file, a file libofx cannot read and one that holds
-// no bank or credit card statement. A transaction without an amount or a
-// date is a problem with its line.
+// Refuses, naming the file, a file without an <OFX> tag (it is not given
+// to libofx at all) and one in which libofx finds no bank or credit card
+// statement. A transaction without an amount or a date is a problem with
+// its line.
 [[nodiscard]] Status ParseOfxStatement(const std::string& path, StatementFormat format, Statement* out);
 
 }  // namespace kpr

@@ -109,8 +109,9 @@ TEST_F(OfxStatementTest, FilesThatHoldNoStatementAreRefusedNamingTheFile) {
     std::string bytes;
     const char* says;
   } cases[] = {
-      {"csv.ofx", "Date,Amount\n01/05/2026,1.00\n", ": not an OFX file that can be read"},
-      {"empty.ofx", "", ": not an OFX file that can be read"},
+      {"csv.ofx", "Date,Amount\n01/05/2026,1.00\n", ": not an OFX file (it has no <OFX> tag)"},
+      {"empty.ofx", "", ": not an OFX file (it has no <OFX> tag)"},
+      {"broken.ofx", "OFXHEADER:100\n\n<OFX><SIGNONMSGSRSV1><SONRS", ": holds no bank or credit card statement"},
       {"signon.ofx", sign_on_only, ": holds no bank or credit card statement"},
   };
   for (const auto& c : cases) {

@@ -90,7 +90,9 @@ TEST(QifStatementTest, DateOrderIsDetectedFromTheDateLines) {
     SCOPED_TRACE(c.name);
     DateOrder order = DateOrder::kMdy;
     EXPECT_EQ(DetectQifDateOrder(c.bytes, TextEncoding::kUtf8, &order), c.found);
-    if (c.found) EXPECT_EQ(order, c.order);
+    if (c.found) {
+      EXPECT_EQ(order, c.order);
+    }
   }
 }
 

@@ -172,7 +172,9 @@ TEST(StatementValuesTest, DetectDateOrderFindsTheOrderThatReadsEveryDate) {
     SCOPED_TRACE(c.texts.empty() ? std::string("(none)") : c.texts.front().toStdString());
     DateOrder order = DateOrder::kMdy;
     EXPECT_EQ(DetectDateOrder(c.texts, &order), c.found);
-    if (c.found) EXPECT_EQ(order, c.order);
+    if (c.found) {
+      EXPECT_EQ(order, c.order);
+    }
   }
 }
 

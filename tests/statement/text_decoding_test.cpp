@@ -70,7 +70,9 @@ TEST(TextDecodingTest, ParseEncodingNameReadsTheCommandLineNames) {
     SCOPED_TRACE(c.name);
     TextEncoding e = TextEncoding::kUtf8;
     EXPECT_EQ(ParseEncodingName(QString::fromUtf8(c.name), &e), c.ok);
-    if (c.ok) EXPECT_EQ(e, c.encoding);
+    if (c.ok) {
+      EXPECT_EQ(e, c.encoding);
+    }
   }
 }
 
