@@ -52,9 +52,9 @@ int OnStatement(const OfxStatementData /*statement*/, void* data) {
 
 int OnTransaction(const OfxTransactionData t, void* data) {
   auto* result = static_cast<LibofxResult*>(data);
-  // Trades in an investment statement are no bank lines; its cash
-  // transactions (INVBANKTRAN) carry a bank transaction type.
-  if (t.invtransactiontype_valid && !t.transactiontype_valid) return 0;
+  // Trades in an investment statement are no bank lines; its cash moving in
+  // and out (INVBANKTRAN, a bank transaction inside) is.
+  if (t.invtransactiontype_valid && t.invtransactiontype != OFX_INVBANKTRAN) return 0;
   LibofxTransaction tx;
   if (t.fi_id_valid) tx.fitid = t.fi_id;
   if (t.name_valid) tx.name = t.name;

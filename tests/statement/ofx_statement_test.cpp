@@ -162,6 +162,35 @@ TEST_F(OfxStatementTest, NothingIsWrittenOnStandardError) {
   }
 }
 
+// An investment statement: a trade, and cash paid in (optional).
+std::string InvestmentOfx(bool with_cash) {
+  return std::string(
+             "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n"
+             "<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20260201<LANGUAGE>ENG"
+             "</SONRS></SIGNONMSGSRSV1>\n"
+             "<INVSTMTMSGSRSV1><INVSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS>\n"
+             "<INVSTMTRS><DTASOF>20260131<CURDEF>USD<INVACCTFROM><BROKERID>broker.com<ACCTID>INV-1</INVACCTFROM>\n"
+             "<INVTRANLIST><DTSTART>20260101<DTEND>20260131\n"
+             "<BUYSTOCK><INVBUY><INVTRAN><FITID>B1<DTTRADE>20260105</INVTRAN><SECID><UNIQUEID>123456789"
+             "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>10<UNITPRICE>5<TOTAL>-50<SUBACCTSEC>CASH<SUBACCTFUND>CASH"
+             "</INVBUY><BUYTYPE>BUY</BUYSTOCK>\n") +
+         (with_cash ? "<INVBANKTRAN><STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260110<TRNAMT>100.00<FITID>C1"
+                      "<NAME>Cash in</STMTTRN><SUBACCTFUND>CASH</INVBANKTRAN>\n"
+                    : "") +
+         "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>\n";
+}
+
+TEST_F(OfxStatementTest, AnInvestmentStatementGivesOnlyItsCash) {
+  Statement statement;
+  ASSERT_TRUE(ParseOfxStatement(Write("cash.ofx", InvestmentOfx(true)), StatementFormat::kOfx, &statement).ok());
+  ExpectLines(statement, {{11, "2026-01-10", 10000, "Cash in", "", "", "C1", "INV-1"}});
+
+  const std::string trades_only = Write("trades.ofx", InvestmentOfx(false));
+  const Status s = ParseOfxStatement(trades_only, StatementFormat::kOfx, &statement);
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.message(), trades_only + ": an investment statement (only bank and credit card statements are read)");
+}
+
 TEST(OfxTransactionScanTest, OfxDatesAreTheWrittenDay) {
   const struct {
     const char* text;
