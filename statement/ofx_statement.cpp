@@ -1,0 +1,207 @@
+#include "statement/ofx_statement.h"
+
+#include <libofx/libofx.h>
+
+#include <QDateTime>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "statement/ofx_transaction_scan.h"
+#include "statement/statement_format.h"
+#include "statement/statement_values.h"
+#include "statement/text_decoding.h"
+#include "text/amount_text.h"
+
+namespace kpr {
+namespace {
+
+// A transaction as libofx gives it.
+struct LibofxTransaction {
+  std::string fitid, name, memo, check, account;
+  bool has_amount = false, has_date = false;
+  double amount = 0;
+  time_t posted = 0;
+};
+
+struct LibofxResult {
+  bool statement = false;
+  int accounts = 0, investment_accounts = 0;
+  std::map<std::string, std::string> account_numbers;  // libofx's account id -> ACCTID
+  std::vector<LibofxTransaction> transactions;
+};
+
+int OnAccount(const OfxAccountData account, void* data) {
+  auto* result = static_cast<LibofxResult*>(data);
+  ++result->accounts;
+  if (account.account_type_valid && (account.account_type == OfxAccountData::OFX_INVESTMENT ||
+                                     account.account_type == OfxAccountData::OFX_401K)) {
+    ++result->investment_accounts;
+  }
+  if (account.account_id_valid && account.account_number_valid) {
+    result->account_numbers[account.account_id] = account.account_number;
+  }
+  return 0;
+}
+
+int OnStatement(const OfxStatementData /*statement*/, void* data) {
+  static_cast<LibofxResult*>(data)->statement = true;
+  return 0;
+}
+
+int OnTransaction(const OfxTransactionData t, void* data) {
+  auto* result = static_cast<LibofxResult*>(data);
+  // Trades in an investment statement are no bank lines; its cash moving in
+  // and out (INVBANKTRAN, a bank transaction inside) is.
+  if (t.invtransactiontype_valid && t.invtransactiontype != OFX_INVBANKTRAN) return 0;
+  LibofxTransaction tx;
+  if (t.fi_id_valid) tx.fitid = t.fi_id;
+  if (t.name_valid) tx.name = t.name;
+  if (t.memo_valid) tx.memo = t.memo;
+  if (t.check_number_valid) tx.check = t.check_number;
+  if (t.account_ptr != nullptr && t.account_ptr->account_number_valid) {
+    tx.account = t.account_ptr->account_number;
+  } else if (t.account_id_valid) {
+    const auto it = result->account_numbers.find(t.account_id);
+    if (it != result->account_numbers.end()) tx.account = it->second;
+  }
+  tx.has_amount = t.amount_valid != 0;
+  tx.amount = t.amount;
+  tx.has_date = t.date_posted_valid != 0;
+  tx.posted = t.date_posted;
+  result->transactions.push_back(std::move(tx));
+  return 0;
+}
+
+// libofx keeps its message switches and parser in globals.
+std::mutex& LibofxMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void SilenceLibofx() {
+  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = 0;
+  ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = ofx_WARNING_msg = 0;
+  ofx_ERROR_msg = ofx_show_position = 0;
+}
+
+// Returns libofx_proc_file's result: 0 when it had no complaint, -1 when
+// it could not read the file, more when it read past errors.
+int RunLibofx(const std::string& path, LibofxResult* result) {
+  std::lock_guard<std::mutex> lock(LibofxMutex());
+  SilenceLibofx();
+  LibofxContextPtr context = libofx_get_new_context();
+  ofx_set_account_cb(context, OnAccount, result);
+  ofx_set_statement_cb(context, OnStatement, result);
+  ofx_set_transaction_cb(context, OnTransaction, result);
+  const int rc = libofx_proc_file(context, path.c_str(), OFX);
+  libofx_free_context(context);
+  return rc;
+}
+
+// libofx passes on the file's text as UTF-8 when it knows the charset, its
+// bytes otherwise.
+QString LibofxText(const std::string& s) {
+  const std::string_view bytes(s);
+  return DecodeText(bytes, IsValidUtf8(bytes) ? TextEncoding::kUtf8 : TextEncoding::kCp1252).trimmed();
+}
+
+// OFX amounts use a point, or in some European files a comma.
+bool ParseOfxAmount(const QString& text, Money* out) {
+  const DecimalMark mark = text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('.'))
+                               ? DecimalMark::kComma
+                               : DecimalMark::kPoint;
+  return ParseStatementAmount(text, mark, out);
+}
+
+bool RoundedCents(double amount, Money* out) {
+  const std::optional<qint64> cents = RoundToScaled(amount, 2);
+  if (!cents || std::llabs(*cents) >= 100'000'000'000'000'000LL) return false;
+  *out = Money::FromCents(*cents);
+  return true;
+}
+
+// Whether the scan's transactions are libofx's, one for one in order: the
+// same count, the same FITIDs, amounts within a cent of libofx's double.
+bool PairsWith(const std::vector<OfxScannedTransaction>& scanned, const std::vector<LibofxTransaction>& txs) {
+  if (scanned.size() != txs.size()) return false;
+  for (size_t i = 0; i < txs.size(); ++i) {
+    if (scanned[i].fitid != LibofxText(txs[i].fitid)) return false;
+    Money text_amount, libofx_amount;
+    if (txs[i].has_amount && ParseOfxAmount(scanned[i].amount, &text_amount) &&
+        RoundedCents(txs[i].amount, &libofx_amount) &&
+        std::llabs((text_amount - libofx_amount).cents()) > 1) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HasOfxTag(std::string_view bytes) {
+  for (size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+    const std::string_view tag = bytes.substr(at + 1, 4);
+    if (tag.size() == 4 && (tag[0] | 0x20) == 'o' && (tag[1] | 0x20) == 'f' && (tag[2] | 0x20) == 'x' &&
+        (tag[3] == '>' || tag[3] == ' ')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Status ParseOfxStatement(const std::string& path, StatementFormat format, Statement* out) {
+  out->format = format;
+  out->file = path;
+  out->lines.clear();
+  out->problems.clear();
+  std::string bytes;
+  KPR_RETURN_IF_ERROR(ReadStatementBytes(path, &bytes));
+  if (!HasOfxTag(bytes)) return Status::Corruption(path + ": not an OFX file (it has no <OFX> tag)");
+  const std::vector<OfxScannedTransaction> scanned = ScanOfxTransactions(bytes);
+  bytes.clear();
+  bytes.shrink_to_fit();
+
+  LibofxResult result;
+  (void)RunLibofx(path, &result);  // it complains of things it reads past (an unknown entity): judge by what it gave
+  if (!result.statement && result.accounts == 0 && result.transactions.empty()) {
+    return Status::Corruption(path + ": holds no bank or credit card statement");
+  }
+  if (result.transactions.empty() && result.accounts > 0 && result.accounts == result.investment_accounts) {
+    return Status::Corruption(path + ": an investment statement (only bank and credit card statements are read)");
+  }
+
+  const bool paired = PairsWith(scanned, result.transactions);
+  for (size_t i = 0; i < result.transactions.size(); ++i) {
+    const LibofxTransaction& tx = result.transactions[i];
+    const OfxScannedTransaction* scan = paired ? &scanned[i] : nullptr;
+    StatementLine line;
+    line.line = scan != nullptr ? scan->line : 0;
+    bool has_amount = scan != nullptr && ParseOfxAmount(scan->amount, &line.amount);
+    if (!has_amount && tx.has_amount) has_amount = RoundedCents(tx.amount, &line.amount);
+    if (scan != nullptr) {
+      line.date = OfxDate(scan->posted);
+    } else if (tx.has_date && tx.posted > 0) {  // libofx gives 0 for a missing DTPOSTED
+      line.date = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(tx.posted), Qt::UTC).date();
+    }
+    if (!has_amount || !line.date.isValid()) {
+      out->problems.push_back({line.line, 0,
+                               !line.date.isValid()
+                                   ? QStringLiteral("the transaction has no date (DTPOSTED) that can be read")
+                                   : QStringLiteral("the transaction has no amount (TRNAMT) that can be read")});
+      continue;
+    }
+    line.memo = LibofxText(tx.memo);
+    line.payee = LibofxText(tx.name);
+    if (line.payee.isEmpty() && scan != nullptr) line.payee = scan->payee_name;
+    if (line.payee.isEmpty()) line.payee = line.memo;
+    line.check = LibofxText(tx.check);
+    line.id = LibofxText(tx.fitid).toStdString();
+    line.account = LibofxText(tx.account).toStdString();
+    out->lines.push_back(std::move(line));
+  }
+  return Status::OK();
+}
+
+}  // namespace kpr

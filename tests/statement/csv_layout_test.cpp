@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "statement/csv_statement.h"
+#include "tests/statement/statement_fixtures.h"
+
+namespace kpr {
+namespace {
+
+CsvColumns Columns(const char* text) {
+  CsvColumns c;
+  QString error;
+  EXPECT_TRUE(ParseCsvColumns(QString::fromUtf8(text), &c, &error)) << error.toStdString();
+  return c;
+}
+
+TEST(CsvLayoutTest, ColumnsReadFromTheirTextAndBack) {
+  const struct {
+    const char* text;
+    CsvColumns columns;
+    const char* canonical;
+  } cases[] = {
+      {"date=1,payee=2,memo=3,check=4,amount=5", {1, 2, 3, 4, 5, 0, 0, 0},
+       "date=1,payee=2,memo=3,check=4,amount=5"},
+      {" ID=9 , Date = 2, credit=7,debit=6", {2, 0, 0, 0, 0, 6, 7, 9}, "date=2,debit=6,credit=7,id=9"},
+      {"amount=1,date=3", {3, 0, 0, 0, 1, 0, 0, 0}, "date=3,amount=1"},
+      {"date=1,credit=2", {1, 0, 0, 0, 0, 0, 2, 0}, "date=1,credit=2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CsvColumns got;
+    QString error;
+    ASSERT_TRUE(ParseCsvColumns(QString::fromUtf8(c.text), &got, &error)) << error.toStdString();
+    EXPECT_EQ(got, c.columns);
+    EXPECT_EQ(CsvColumnsText(got), QString::fromUtf8(c.canonical));
+  }
+}
+
+TEST(CsvLayoutTest, ColumnsTextThatCannotBeUsedIsRefusedSayingWhy) {
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"date=1", "no amount, debit or credit column"},
+      {"payee=2,amount=3", "no date column"},
+      {"date=1,amount=2,debit=3", "neither a debit nor a credit"},
+      {"date=1,date=2,amount=3", "the date column is given twice"},
+      {"date=1,balance=2,amount=3", "\"balance\" is not a column name"},
+      {"date=0,amount=1", "\"date=0\" is not name=column"},
+      {"date=x,amount=1", "\"date=x\" is not name=column"},
+      {"date=1,,amount=2", "\"\" is not name=column"},
+      {"date,amount=2", "\"date\" is not name=column"},
+      {"", "\"\" is not name=column"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CsvColumns got{7, 7, 7, 7, 7, 7, 7, 7};
+    QString error;
+    EXPECT_FALSE(ParseCsvColumns(QString::fromUtf8(c.text), &got, &error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+    EXPECT_EQ(got, (CsvColumns{7, 7, 7, 7, 7, 7, 7, 7}));
+  }
+}
+
+TEST(CsvLayoutTest, GuessFindsTheLayoutOfEachBank) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    CsvLayout layout;
+  } cases[] = {
+      {"us", testing::UsBankCsv(),
+       {',', 0, true, DateOrder::kMdy, DecimalMark::kPoint, TextEncoding::kUtf8,
+        Columns("date=1,payee=2,memo=3,check=4,amount=5,id=6")}},
+      {"german", testing::GermanBankCsv(),
+       {';', 4, true, DateOrder::kDmy, DecimalMark::kComma, TextEncoding::kCp1252,
+        Columns("date=1,payee=2,memo=3,debit=4,credit=5")}},
+      {"uk", testing::UkBankCsv(),
+       {',', 0, true, DateOrder::kYmd, DecimalMark::kPoint, TextEncoding::kUtf8,
+        Columns("date=1,payee=3,debit=4,credit=5")}},
+      {"no header, tabs, Latin-1",
+       "05/01/2026\tCaf\xE9\t-4.50\t17\n"
+       "20/01/2026\tShop\t12.00\t18\n",
+       {'\t', 0, false, DateOrder::kDmy, DecimalMark::kPoint, TextEncoding::kLatin1,
+        Columns("date=1,payee=2,amount=3")}},
+      {"pipes, amount in a unit column",
+       "Posted | Payee | Amount (EUR)\n2026-01-02|A|1.234,50\n2026-01-03|B|-2,00\n",
+       {'|', 0, true, DateOrder::kYmd, DecimalMark::kComma, TextEncoding::kUtf8,
+        Columns("date=1,payee=2,amount=3")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CsvLayout got = GuessCsvLayout(c.bytes, "bank.csv");
+    EXPECT_EQ(got.delimiter, c.layout.delimiter);
+    EXPECT_EQ(got.skip_lines, c.layout.skip_lines);
+    EXPECT_EQ(got.header, c.layout.header);
+    EXPECT_EQ(got.date_order, c.layout.date_order);
+    EXPECT_EQ(got.decimal, c.layout.decimal);
+    EXPECT_EQ(got.encoding, c.layout.encoding);
+    EXPECT_EQ(CsvColumnsText(got.columns), CsvColumnsText(c.layout.columns));
+  }
+}
+
+TEST(CsvLayoutTest, GuessOfAFileWithoutColumnsLeavesThemUnchosen) {
+  for (const std::string& bytes : {std::string(), std::string("just one line of text\n")}) {
+    const CsvLayout got = GuessCsvLayout(bytes, "bank.csv");
+    EXPECT_EQ(got.columns, CsvColumns());
+  }
+}
+
+}  // namespace
+}  // namespace kpr
