@@ -153,6 +153,13 @@ class DataStore {
   };
   [[nodiscard]] Status IncomeImages(const IncomeRecord& shared,
                                     const std::vector<IncomeLine>& lines, std::string* images);
+  // Whole new records, one per value, composed one after another into
+  // *images (for ChangeJournal::Append), with the checks of StoreIncome and
+  // StoreExpense. REQUIRES: the table open.
+  [[nodiscard]] Status IncomeRecordImages(const std::vector<IncomeRecord>& records,
+                                          std::string* images);
+  [[nodiscard]] Status ExpenseRecordImages(const std::vector<ExpenseRecord>& records,
+                                           std::string* images);
   [[nodiscard]] Status StoreExpense(const ExpenseRecord& expense);
   [[nodiscard]] Status StoreExpenseAccount(const AccountRecord& account);
   [[nodiscard]] Status StoreIncomeAccount(const AccountRecord& account);
@@ -250,6 +257,7 @@ class DataStore {
   bool GroupListsEveryTag(const TableIndexes& ix);
   Status Finish(Table* table, const std::string& before, Status s);
   Status AssignIncome(const IncomeRecord& income, const std::string& ymd);
+  Status AssignExpense(const ExpenseRecord& expense);
 
   // How the tables are opened: for reading only in read-only use.
   OpenOptions TableOptions() const;

@@ -119,8 +119,46 @@ Status DataStore::AssignIncome(const IncomeRecord& r, const std::string& date) {
   return Finish(t, before, s);
 }
 
+Status DataStore::IncomeRecordImages(const std::vector<IncomeRecord>& records, std::string* images) {
+  images->clear();
+  Table* t = inc5;
+  images->reserve(records.size() * t->dbf()->record_length());
+  std::string image(t->dbf()->record_length(), ' ');
+  return t->Compose(&image, [&] {
+    Status s;
+    for (const IncomeRecord& r : records) {
+      s = AssignIncome(r, Utf8(DateToYmd(r.IncDate)));
+      if (!s.ok()) break;
+      images->append(t->image());
+    }
+    if (!s.ok()) images->clear();
+    return s;
+  });
+}
+
+Status DataStore::ExpenseRecordImages(const std::vector<ExpenseRecord>& records, std::string* images) {
+  images->clear();
+  Table* t = exp5;
+  images->reserve(records.size() * t->dbf()->record_length());
+  std::string image(t->dbf()->record_length(), ' ');
+  return t->Compose(&image, [&] {
+    Status s;
+    for (const ExpenseRecord& r : records) {
+      s = AssignExpense(r);
+      if (!s.ok()) break;
+      images->append(t->image());
+    }
+    if (!s.ok()) images->clear();
+    return s;
+  });
+}
+
 Status DataStore::StoreExpense(const ExpenseRecord& r) {
   EndUndo(*this);
+  return AssignExpense(r);
+}
+
+Status DataStore::AssignExpense(const ExpenseRecord& r) {
   const std::string date = Utf8(DateToYmd(r.ExpDate));
   Table* t = exp5;
   const std::string before = t->image();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/statement_tables.h"
 #include "data/table_names.h"
 #include "engine/dbf_header.h"
 #include "engine/dbf_table.h"
@@ -45,9 +46,26 @@ const std::vector<TableLayout>& InstalledLayouts() {
   return layouts;
 }
 
+const std::vector<TableLayout>& StatementTableLayouts() {
+  static const std::vector<TableLayout> layouts = {
+      {kImportRuleTable, Laid({F("RuleOrd", 'N', 6), F("RuleName", 'C', 30), F("MatchHow", 'C', 1),
+                         F("Pattern", 'C', 60), F("AmtMin", 'N', 12, 2), F("AmtMax", 'N', 12, 2),
+                         F("Kind", 'C', 1), F("AccNo", 'N', 4), F("FolNo", 'N', 4),
+                         F("PayText", 'C', 30)})},
+      {kImportedIdTable, Laid({F("AcctId", 'C', 32), F("FitId", 'C', 64), F("FileName", 'C', 60),
+                         F("ImpDate", 'D', 8)})},
+      {kBankProfileTable, Laid({F("ProfName", 'C', 30), F("Delim", 'C', 1), F("SkipLines", 'N', 3),
+                          F("HasHeader", 'L', 1), F("DateOrd", 'C', 3), F("DecMark", 'C', 1),
+                          F("Encoding", 'C', 10), F("Columns", 'C', 100)})},
+  };
+  return layouts;
+}
+
 const TableLayout* FindLayout(const std::string& name) {
-  for (const auto& l : InstalledLayouts()) {
-    if (EqualNoCase(l.name, name)) return &l;
+  for (const auto* list : {&InstalledLayouts(), &StatementTableLayouts()}) {
+    for (const auto& l : *list) {
+      if (EqualNoCase(l.name, name)) return &l;
+    }
   }
   return nullptr;
 }

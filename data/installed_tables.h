@@ -19,6 +19,9 @@ struct TableLayout {
 
 // INC5, EXP5, ACC, ACCI, FOLDER, KPR1, in this order.
 const std::vector<TableLayout>& InstalledLayouts();
+// The statement import's tables (statement_tables.h), made on first use.
+const std::vector<TableLayout>& StatementTableLayouts();
+// Either kind, by name without case; nullptr when neither has it.
 const TableLayout* FindLayout(const std::string& name);
 
 // A raw record of a layout, filled field by field (Windows-1252 bytes).

@@ -10,6 +10,7 @@
 #include "data/change_journal.h"
 #include "data/data_store.h"
 #include "data/installed_tables.h"
+#include "data/statement_tables.h"
 #include "data/table_names.h"
 
 namespace kpr::journal {
@@ -117,7 +118,9 @@ Status Damaged(const std::string& path, const std::string& why) {
 
 uint64_t MostJournalBytes(FileSystem* fs, const std::string& dir) {
   uint64_t tables = 0;
-  for (const char* table : kTableNames) {
+  std::vector<const char*> names(std::begin(kTableNames), std::end(kTableNames));
+  names.push_back(kImportedIdTable);  // a statement import appends to it
+  for (const char* table : names) {
     std::unique_ptr<File> f;
     uint64_t size = 0;
     const std::string path = ResolvePath(fs, dir, TableFileName(table));

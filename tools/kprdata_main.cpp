@@ -19,6 +19,7 @@
 #include "tools/kprdata_drawing.h"
 #include "tools/kprdata_maintenance_commands.h"
 #include "tools/kprdata_report_command.h"
+#include "tools/kprdata_statement_commands.h"
 #include "tools/kprdata_table_commands.h"
 
 namespace kpr::kprdata {
@@ -39,6 +40,16 @@ const char kUsage[] =
     "       kprdata import-payments DIR PMTFILE --account N --folder N\n"
     "                               --from YYYY-MM-DD --through YYYY-MM-DD\n"
     "       kprdata archive|dearchive DIR --from YYYY-MM-DD --through YYYY-MM-DD\n"
+    "       kprdata import-statement DIR FILE [--format csv|ofx|qfx|qif] [--folder N]\n"
+    "                               [--profile NAME] [--columns date=N,payee=N,amount=N,...]\n"
+    "                               [--date-order dmy|mdy|ymd] [--decimal comma|point]\n"
+    "                               [--delimiter C] [--encoding utf-8|latin-1|cp1252]\n"
+    "                               [--skip-lines N] [--no-header] [--save-profile NAME]\n"
+    "                               [--default-account N] [--default-expense-account N]\n"
+    "                               [--dry-run]\n"
+    "       kprdata rules DIR list | remove RECORD | add (--contains|--starts-with|--pattern) TEXT\n"
+    "                     --kind income|expense --account N [--folder N] [--min AMOUNT]\n"
+    "                     [--max AMOUNT] [--payee TEXT] [--name TEXT]\n"
     "       kprdata undo DIR [--yes]\n"
     "       kprdata backup DIR DEST | restore DIR SRC | upgrade DIR OLDDIR\n"
     "       kprdata report DIR chart-of-accounts --chart income|expense\n"
@@ -58,7 +69,10 @@ BookOpening OpeningFor(const std::vector<std::string>& args) {
   const bool repair = cmd == "check" && args.size() == 3 && args[2] == "--repair";
   BookOpening how;
   how.command = cmd;
-  if (cmd == "dump" || (cmd == "check" && !repair)) {
+  const bool dry_run = cmd == "import-statement" &&
+                       std::find(args.begin(), args.end(), "--dry-run") != args.end();
+  const bool listing = cmd == "rules" && args.size() >= 3 && args[2] == "list";
+  if (cmd == "dump" || (cmd == "check" && !repair) || dry_run || listing) {
     how.use = BookUse::kInspect;
     return how;
   }
@@ -66,7 +80,8 @@ BookOpening OpeningFor(const std::vector<std::string>& args) {
   if (cmd == "backup") return how;
   static const char* const kWriters[] = {
       "create", "sample",  "generate", "check",     "reindex", "pack",    "recount",
-      "rate-change", "import-payments", "archive", "dearchive", "undo", "restore", "upgrade"};
+      "rate-change", "import-payments", "archive", "dearchive", "undo", "restore", "upgrade",
+      "import-statement", "rules"};
   if (std::find(std::begin(kWriters), std::end(kWriters), cmd) == std::end(kWriters)) {
     throw UsageError("unknown command '" + cmd + "'");
   }
@@ -113,6 +128,8 @@ int Run(const std::vector<std::string>& args) {
   if (cmd == "import-payments") return ImportPaymentsCommand(store, args);
   if (cmd == "archive" || cmd == "dearchive") return ArchiveCommand(store, args, cmd == "archive");
   if (cmd == "undo") return UndoCommand(store, args);
+  if (cmd == "import-statement") return ImportStatementCommand(store, args);
+  if (cmd == "rules") return RulesCommand(store, args);
   return MaintenanceCommand(store, args);
 }
 

@@ -1,0 +1,29 @@
+// Payees compared as a user reads them: without case, accents, spaces or
+// punctuation ("Café  Müller, Inc." and "CAFE MULLER INC" are one payee).
+// The stored records are folded from their Windows-1252 bytes through one
+// table, so a pass over a million of them costs little; statement text is
+// first put into the same bytes, so both sides fold alike.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace kpr {
+
+// Letters and digits only, lower case, accents dropped.
+std::string FoldStoredText(std::string_view cp1252);
+// The same into *out (reused: no allocation once it is large enough).
+void FoldStoredText(std::string_view cp1252, std::string* out);
+std::string FoldText(const QString& text);
+
+// For "contains" and "starts with": letters and digits folded as above,
+// every run of anything else one space, none at either end.
+std::string FoldWords(const QString& text);
+
+// Two payees that may be the same one: equal once folded, or one the start
+// of the other and at least four characters long (a bank's
+// "AMAZON MKTPLACE PMTS" and a typed "Amazon"). Both folded.
+bool SimilarPayees(std::string_view a, std::string_view b);
+
+}  // namespace kpr
