@@ -28,6 +28,8 @@ constexpr std::array<ColumnField, 8> kColumnFields = {{
     {"id", &CsvColumns::id},
 }};
 
+constexpr const char* kColumnNames = "date, payee, memo, check, amount, debit, credit, id";
+
 // Header names banks use, by column, compared after Normalised().
 struct HeaderNames {
   int CsvColumns::*member;
@@ -104,10 +106,12 @@ DateOrder MostReadingOrder(const std::vector<QString>& texts) {
   DateOrder best = DateOrder::kMdy;
   size_t best_count = 0;
   for (DateOrder o : {DateOrder::kMdy, DateOrder::kDmy, DateOrder::kYmd}) {
-    const auto n = static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [o](const QString& t) {
-      return ParseStatementDate(t, o).isValid();
-    }));
-    if (n > best_count) best = o, best_count = n;
+    const auto n = static_cast<size_t>(std::count_if(
+        texts.begin(), texts.end(), [o](const QString& t) { return ParseStatementDate(t, o).isValid(); }));
+    if (n > best_count) {
+      best = o;
+      best_count = n;
+    }
   }
   return best;
 }
@@ -123,7 +127,8 @@ void MatchHeader(const CsvRow& header, CsvColumns* c) {
     const int column = static_cast<int>(i) + 1;
     for (const HeaderNames& h : KnownHeaders()) {
       if (c->*h.member != 0) continue;
-      if (std::any_of(h.names.begin(), h.names.end(), [&](const char* n) { return name == QLatin1String(n); })) {
+      if (std::any_of(h.names.begin(), h.names.end(),
+                      [&](const char* n) { return name == QLatin1String(n); })) {
         c->*h.member = column;
         break;
       }
@@ -163,40 +168,35 @@ void MatchData(const std::vector<CsvRow>& data, size_t width, CsvColumns* c) {
 }  // namespace
 
 bool ParseCsvColumns(const QString& text, CsvColumns* out, QString* error) {
+  auto refuse = [error](const QString& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
   CsvColumns c;
-  for (const QString& part : text.split(QLatin1Char(','))) {
-    const qsizetype eq = part.indexOf(QLatin1Char('='));
-    const QString name = part.left(eq).trimmed().toLower();
+  for (const QString& entry : text.split(QLatin1Char(','))) {
+    const qsizetype eq = entry.indexOf(QLatin1Char('='));
+    const QString name = entry.left(eq).trimmed().toLower();
     bool ok = false;
-    const int column = eq < 0 ? 0 : part.mid(eq + 1).trimmed().toInt(&ok);
+    const int column = eq < 0 ? 0 : entry.mid(eq + 1).trimmed().toInt(&ok);
     if (eq < 0 || !ok || column < 1 || column > 1000) {
-      *error = QStringLiteral("\"%1\" is not name=column (a column from 1 to 1000)").arg(part.trimmed());
-      return false;
+      return refuse(
+          QStringLiteral("\"%1\" is not name=column (a column from 1 to 1000)").arg(entry.trimmed()));
     }
     const auto field = std::find_if(kColumnFields.begin(), kColumnFields.end(),
                                     [&](const ColumnField& f) { return name == QLatin1String(f.name); });
     if (field == kColumnFields.end()) {
-      *error = QStringLiteral("\"%1\" is not a column name (date, payee, memo, check, amount, debit, "
-                              "credit, id)").arg(name);
-      return false;
+      return refuse(
+          QStringLiteral("\"%1\" is not a column name (%2)").arg(name, QLatin1String(kColumnNames)));
     }
-    if (c.*field->member != 0) {
-      *error = QStringLiteral("the %1 column is given twice").arg(name);
-      return false;
-    }
+    if (c.*field->member != 0) return refuse(QStringLiteral("the %1 column is given twice").arg(name));
     c.*field->member = column;
   }
-  if (c.date == 0) {
-    *error = QStringLiteral("no date column is given");
-    return false;
-  }
+  if (c.date == 0) return refuse(QStringLiteral("no date column is given"));
   if (c.amount == 0 && c.debit == 0 && c.credit == 0) {
-    *error = QStringLiteral("no amount, debit or credit column is given");
-    return false;
+    return refuse(QStringLiteral("no amount, debit or credit column is given"));
   }
   if (c.amount != 0 && (c.debit != 0 || c.credit != 0)) {
-    *error = QStringLiteral("an amount column goes with neither a debit nor a credit column");
-    return false;
+    return refuse(QStringLiteral("an amount column goes with neither a debit nor a credit column"));
   }
   *out = c;
   return true;
@@ -230,7 +230,9 @@ CsvLayout GuessCsvLayout(std::string_view bytes, const std::string& file) {
     }
     for (const auto& [width, count] : lines_by_width) {
       if (count > best_lines || (count == best_lines && width > best_width)) {
-        best_lines = count, best_width = width, layout.delimiter = delimiter;
+        best_lines = count;
+        best_width = width;
+        layout.delimiter = delimiter;
       }
     }
   }

@@ -38,7 +38,7 @@ struct CsvLayout {
 // credit=N in place of amount; id=N), for the command line and a saved
 // profile. Parsing ignores case and blanks; it requires a date and either an
 // amount or a debit and/or credit column, never both kinds, and refuses an
-// unknown name or a name given twice (*error says which).
+// unknown name or a name given twice (*error, when given, says which).
 bool ParseCsvColumns(const QString& text, CsvColumns* out, QString* error);
 // The text form of the columns in the order above, leaving out those at 0.
 QString CsvColumnsText(const CsvColumns& columns);

@@ -86,18 +86,18 @@ void SilenceLibofx() {
   ofx_ERROR_msg = ofx_show_position = 0;
 }
 
-// Returns libofx_proc_file's result: 0 when it had no complaint, -1 when
-// it could not read the file, more when it read past errors.
-int RunLibofx(const std::string& path, LibofxResult* result) {
+// libofx_proc_file's own result is left aside: it complains of what it
+// reads past (an unknown entity, a missing end tag), so the file is judged
+// by what it gave.
+void RunLibofx(const std::string& path, LibofxResult* result) {
   std::lock_guard<std::mutex> lock(LibofxMutex());
   SilenceLibofx();
   LibofxContextPtr context = libofx_get_new_context();
   ofx_set_account_cb(context, OnAccount, result);
   ofx_set_statement_cb(context, OnStatement, result);
   ofx_set_transaction_cb(context, OnTransaction, result);
-  const int rc = libofx_proc_file(context, path.c_str(), OFX);
+  libofx_proc_file(context, path.c_str(), OFX);
   libofx_free_context(context);
-  return rc;
 }
 
 // libofx passes on the file's text as UTF-8 when it knows the charset, its
@@ -164,12 +164,13 @@ Status ParseOfxStatement(const std::string& path, StatementFormat format, Statem
   bytes.shrink_to_fit();
 
   LibofxResult result;
-  (void)RunLibofx(path, &result);  // it complains of things it reads past (an unknown entity): judge by what it gave
+  RunLibofx(path, &result);
   if (!result.statement && result.accounts == 0 && result.transactions.empty()) {
     return Status::Corruption(path + ": holds no bank or credit card statement");
   }
   if (result.transactions.empty() && result.accounts > 0 && result.accounts == result.investment_accounts) {
-    return Status::Corruption(path + ": an investment statement (only bank and credit card statements are read)");
+    return Status::Corruption(path +
+                              ": an investment statement (only bank and credit card statements are read)");
   }
 
   const bool paired = PairsWith(scanned, result.transactions);
@@ -186,10 +187,10 @@ Status ParseOfxStatement(const std::string& path, StatementFormat format, Statem
       line.date = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(tx.posted), Qt::UTC).date();
     }
     if (!has_amount || !line.date.isValid()) {
-      out->problems.push_back({line.line, 0,
-                               !line.date.isValid()
-                                   ? QStringLiteral("the transaction has no date (DTPOSTED) that can be read")
-                                   : QStringLiteral("the transaction has no amount (TRNAMT) that can be read")});
+      out->problems.push_back(
+          {line.line, 0,
+           !line.date.isValid() ? QStringLiteral("the transaction has no date (DTPOSTED) that can be read")
+                                : QStringLiteral("the transaction has no amount (TRNAMT) that can be read")});
       continue;
     }
     line.memo = LibofxText(tx.memo);

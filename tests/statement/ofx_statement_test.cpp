@@ -143,7 +143,7 @@ TEST_F(OfxStatementTest, ATransactionWithoutADateIsAProblemAndTheOthersStay) {
   EXPECT_EQ(statement.problems[0].reason, QStringLiteral("the transaction has no date (DTPOSTED) that can be read"));
 }
 
-TEST_F(OfxStatementTest, NothingIsWrittenOnStandardError) {
+TEST_F(OfxStatementTest, NothingIsWrittenOnStandardErrorOrOutput) {
   const std::vector<std::string> paths = {
       Write("good.ofx", testing::Ofx102()), Write("good.qfx", testing::Qfx()),
       Write("entity.ofx", [] {
@@ -156,8 +156,10 @@ TEST_F(OfxStatementTest, NothingIsWrittenOnStandardError) {
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     Statement statement;
     (void)ParseOfxStatement(path, StatementFormat::kOfx, &statement);  // only its noise matters here
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
 }
