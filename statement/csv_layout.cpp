@@ -70,10 +70,12 @@ QString Normalised(const QString& cell) {
   return t;
 }
 
+constexpr std::array<DateOrder, 3> kOrders = {DateOrder::kDmy, DateOrder::kMdy, DateOrder::kYmd};
+
 bool IsDateOrAmount(const QString& cell) {
   if (cell.trimmed().isEmpty()) return false;
   Money unused;
-  for (DateOrder o : {DateOrder::kDmy, DateOrder::kMdy, DateOrder::kYmd}) {
+  for (DateOrder o : kOrders) {
     if (ParseStatementDate(cell, o).isValid()) return true;
   }
   return ParseStatementAmount(cell, DecimalMark::kPoint, &unused) ||
@@ -165,6 +167,41 @@ void MatchData(const std::vector<CsvRow>& data, size_t width, CsvColumns* c) {
   }
 }
 
+size_t KnownHeaderNames(const CsvRow& row) {
+  return static_cast<size_t>(std::count_if(row.cells.begin(), row.cells.end(), [](const QString& cell) {
+    const QString name = Normalised(cell);
+    return std::any_of(KnownHeaders().begin(), KnownHeaders().end(), [&](const HeaderNames& h) {
+      return std::any_of(h.names.begin(), h.names.end(),
+                         [&](const char* n) { return name == QLatin1String(n); });
+    });
+  }));
+}
+
+bool HasDate(const CsvRow& row) {
+  return std::any_of(row.cells.begin(), row.cells.end(), [](const QString& cell) {
+    return std::any_of(kOrders.begin(), kOrders.end(),
+                       [&](DateOrder o) { return ParseStatementDate(cell, o).isValid(); });
+  });
+}
+
+// The lines above the header, given the lines of the file's usual width
+// (each row's line 0-based). A spreadsheet pads a preamble to the width of
+// the table, so the first of them need not start it: the table starts at
+// a line naming two known columns, else at the line above the first date
+// if that looks like a header, else at the first date, else at the first.
+int PreambleLines(const std::vector<CsvRow>& rows) {
+  if (rows.empty()) return 0;
+  for (const CsvRow& row : rows) {
+    if (KnownHeaderNames(row) >= 2) return row.line;
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!HasDate(rows[i])) continue;
+    const bool header_above = i > 0 && rows[i - 1].line == rows[i].line - 1 && LooksLikeHeader(rows[i - 1]);
+    return header_above ? rows[i - 1].line : rows[i].line;
+  }
+  return rows.front().line;
+}
+
 }  // namespace
 
 bool ParseCsvColumns(const QString& text, CsvColumns* out, QString* error) {
@@ -237,12 +274,15 @@ CsvLayout GuessCsvLayout(std::string_view bytes, const std::string& file) {
     }
   }
   if (best_width == 0) return layout;
+  std::vector<CsvRow> sample_rows;
   for (size_t i = 0; i < sample; ++i) {
-    if (LooseCsvCells(lines[i], layout.delimiter).size() == best_width) {
-      layout.skip_lines = static_cast<int>(i);
-      break;
+    CsvRow row{static_cast<int>(i), {}};
+    for (const std::string& cell : LooseCsvCells(lines[i], layout.delimiter)) {
+      row.cells.push_back(DecodeText(cell, layout.encoding));
     }
+    if (row.cells.size() == best_width) sample_rows.push_back(std::move(row));
   }
+  layout.skip_lines = PreambleLines(sample_rows);
 
   std::vector<CsvRow> rows;
   if (!ReadCsvRows(bytes, file, layout.delimiter, layout.encoding, layout.skip_lines, &rows).ok()) {
