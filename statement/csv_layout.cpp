@@ -300,7 +300,10 @@ CsvLayout GuessCsvLayout(std::string_view bytes, const std::string& file) {
   layout.header = LooksLikeHeader(rows.front());
   if (layout.header) MatchHeader(rows.front(), &layout.columns);
   const std::vector<CsvRow> data(rows.begin() + (layout.header ? 1 : 0), rows.end());
-  MatchData(data, best_width, &layout.columns);
+  // The first rows tell which column is which; every row then tells the order and the mark.
+  constexpr size_t kMatchRows = 1000;
+  MatchData(std::vector<CsvRow>(data.begin(), data.begin() + std::min(data.size(), kMatchRows)), best_width,
+            &layout.columns);
 
   const std::vector<QString> dates = ColumnCells(data, layout.columns.date);
   if (!DetectDateOrder(dates, &layout.date_order)) layout.date_order = MostReadingOrder(dates);
