@@ -28,6 +28,8 @@ constexpr std::array<ColumnField, 8> kColumnFields = {{
     {"id", &CsvColumns::id},
 }};
 
+constexpr const char* kColumnNames = "date, payee, memo, check, amount, debit, credit, id";
+
 // Header names banks use, by column, compared after Normalised().
 struct HeaderNames {
   int CsvColumns::*member;
@@ -68,10 +70,12 @@ QString Normalised(const QString& cell) {
   return t;
 }
 
+constexpr std::array<DateOrder, 3> kOrders = {DateOrder::kDmy, DateOrder::kMdy, DateOrder::kYmd};
+
 bool IsDateOrAmount(const QString& cell) {
   if (cell.trimmed().isEmpty()) return false;
   Money unused;
-  for (DateOrder o : {DateOrder::kDmy, DateOrder::kMdy, DateOrder::kYmd}) {
+  for (DateOrder o : kOrders) {
     if (ParseStatementDate(cell, o).isValid()) return true;
   }
   return ParseStatementAmount(cell, DecimalMark::kPoint, &unused) ||
@@ -104,10 +108,12 @@ DateOrder MostReadingOrder(const std::vector<QString>& texts) {
   DateOrder best = DateOrder::kMdy;
   size_t best_count = 0;
   for (DateOrder o : {DateOrder::kMdy, DateOrder::kDmy, DateOrder::kYmd}) {
-    const auto n = static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [o](const QString& t) {
-      return ParseStatementDate(t, o).isValid();
-    }));
-    if (n > best_count) best = o, best_count = n;
+    const auto n = static_cast<size_t>(std::count_if(
+        texts.begin(), texts.end(), [o](const QString& t) { return ParseStatementDate(t, o).isValid(); }));
+    if (n > best_count) {
+      best = o;
+      best_count = n;
+    }
   }
   return best;
 }
@@ -123,7 +129,8 @@ void MatchHeader(const CsvRow& header, CsvColumns* c) {
     const int column = static_cast<int>(i) + 1;
     for (const HeaderNames& h : KnownHeaders()) {
       if (c->*h.member != 0) continue;
-      if (std::any_of(h.names.begin(), h.names.end(), [&](const char* n) { return name == QLatin1String(n); })) {
+      if (std::any_of(h.names.begin(), h.names.end(),
+                      [&](const char* n) { return name == QLatin1String(n); })) {
         c->*h.member = column;
         break;
       }
@@ -160,43 +167,73 @@ void MatchData(const std::vector<CsvRow>& data, size_t width, CsvColumns* c) {
   }
 }
 
+size_t KnownHeaderNames(const CsvRow& row) {
+  return static_cast<size_t>(std::count_if(row.cells.begin(), row.cells.end(), [](const QString& cell) {
+    const QString name = Normalised(cell);
+    return std::any_of(KnownHeaders().begin(), KnownHeaders().end(), [&](const HeaderNames& h) {
+      return std::any_of(h.names.begin(), h.names.end(),
+                         [&](const char* n) { return name == QLatin1String(n); });
+    });
+  }));
+}
+
+bool HasDate(const CsvRow& row) {
+  return std::any_of(row.cells.begin(), row.cells.end(), [](const QString& cell) {
+    return std::any_of(kOrders.begin(), kOrders.end(),
+                       [&](DateOrder o) { return ParseStatementDate(cell, o).isValid(); });
+  });
+}
+
+// The lines above the header, given the lines of the file's usual width
+// (each row's line 0-based). A spreadsheet pads a preamble to the width of
+// the table, so the first of them need not start it: the table starts at
+// a line naming two known columns, else at the line above the first date
+// if that looks like a header, else at the first date, else at the first.
+int PreambleLines(const std::vector<CsvRow>& rows) {
+  if (rows.empty()) return 0;
+  for (const CsvRow& row : rows) {
+    if (KnownHeaderNames(row) >= 2) return row.line;
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!HasDate(rows[i])) continue;
+    const bool header_above = i > 0 && rows[i - 1].line == rows[i].line - 1 && LooksLikeHeader(rows[i - 1]);
+    return header_above ? rows[i - 1].line : rows[i].line;
+  }
+  return rows.front().line;
+}
+
 }  // namespace
 
 bool ParseCsvColumns(const QString& text, CsvColumns* out, QString* error) {
+  auto refuse = [error](const QString& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
   CsvColumns c;
-  for (const QString& part : text.split(QLatin1Char(','))) {
-    const qsizetype eq = part.indexOf(QLatin1Char('='));
-    const QString name = part.left(eq).trimmed().toLower();
+  for (const QString& entry : text.split(QLatin1Char(','))) {
+    const qsizetype eq = entry.indexOf(QLatin1Char('='));
+    const QString name = entry.left(eq).trimmed().toLower();
     bool ok = false;
-    const int column = eq < 0 ? 0 : part.mid(eq + 1).trimmed().toInt(&ok);
+    const int column = eq < 0 ? 0 : entry.mid(eq + 1).trimmed().toInt(&ok);
     if (eq < 0 || !ok || column < 1 || column > 1000) {
-      *error = QStringLiteral("\"%1\" is not name=column (a column from 1 to 1000)").arg(part.trimmed());
-      return false;
+      return refuse(
+          QStringLiteral("\"%1\" is not name=column (a column from 1 to 1000)").arg(entry.trimmed()));
     }
     const auto field = std::find_if(kColumnFields.begin(), kColumnFields.end(),
                                     [&](const ColumnField& f) { return name == QLatin1String(f.name); });
     if (field == kColumnFields.end()) {
-      *error = QStringLiteral("\"%1\" is not a column name (date, payee, memo, check, amount, debit, "
-                              "credit, id)").arg(name);
-      return false;
+      return refuse(
+          QStringLiteral("\"%1\" is not a column name (%2)").arg(name, QLatin1String(kColumnNames)));
     }
-    if (c.*field->member != 0) {
-      *error = QStringLiteral("the %1 column is given twice").arg(name);
-      return false;
-    }
+    if (c.*field->member != 0) return refuse(QStringLiteral("the %1 column is given twice").arg(name));
     c.*field->member = column;
   }
-  if (c.date == 0) {
-    *error = QStringLiteral("no date column is given");
-    return false;
-  }
+  if (c.date == 0) return refuse(QStringLiteral("no date column is given"));
   if (c.amount == 0 && c.debit == 0 && c.credit == 0) {
-    *error = QStringLiteral("no amount, debit or credit column is given");
-    return false;
+    return refuse(QStringLiteral("no amount, debit or credit column is given"));
   }
   if (c.amount != 0 && (c.debit != 0 || c.credit != 0)) {
-    *error = QStringLiteral("an amount column goes with neither a debit nor a credit column");
-    return false;
+    return refuse(QStringLiteral("an amount column goes with neither a debit nor a credit column"));
   }
   *out = c;
   return true;
@@ -230,17 +267,22 @@ CsvLayout GuessCsvLayout(std::string_view bytes, const std::string& file) {
     }
     for (const auto& [width, count] : lines_by_width) {
       if (count > best_lines || (count == best_lines && width > best_width)) {
-        best_lines = count, best_width = width, layout.delimiter = delimiter;
+        best_lines = count;
+        best_width = width;
+        layout.delimiter = delimiter;
       }
     }
   }
   if (best_width == 0) return layout;
+  std::vector<CsvRow> sample_rows;
   for (size_t i = 0; i < sample; ++i) {
-    if (LooseCsvCells(lines[i], layout.delimiter).size() == best_width) {
-      layout.skip_lines = static_cast<int>(i);
-      break;
+    CsvRow row{static_cast<int>(i), {}};
+    for (const std::string& cell : LooseCsvCells(lines[i], layout.delimiter)) {
+      row.cells.push_back(DecodeText(cell, layout.encoding));
     }
+    if (row.cells.size() == best_width) sample_rows.push_back(std::move(row));
   }
+  layout.skip_lines = PreambleLines(sample_rows);
 
   std::vector<CsvRow> rows;
   if (!ReadCsvRows(bytes, file, layout.delimiter, layout.encoding, layout.skip_lines, &rows).ok()) {
@@ -258,7 +300,10 @@ CsvLayout GuessCsvLayout(std::string_view bytes, const std::string& file) {
   layout.header = LooksLikeHeader(rows.front());
   if (layout.header) MatchHeader(rows.front(), &layout.columns);
   const std::vector<CsvRow> data(rows.begin() + (layout.header ? 1 : 0), rows.end());
-  MatchData(data, best_width, &layout.columns);
+  // The first rows tell which column is which; every row then tells the order and the mark.
+  constexpr size_t kMatchRows = 1000;
+  MatchData(std::vector<CsvRow>(data.begin(), data.begin() + std::min(data.size(), kMatchRows)), best_width,
+            &layout.columns);
 
   const std::vector<QString> dates = ColumnCells(data, layout.columns.date);
   if (!DetectDateOrder(dates, &layout.date_order)) layout.date_order = MostReadingOrder(dates);

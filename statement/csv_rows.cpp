@@ -47,8 +47,8 @@ struct ParserDeleter {
 };
 
 Status Malformed(const std::string& file, int line, size_t column, const char* what) {
-  return Status::Corruption(file + ": line " + std::to_string(line) + ", column " +
-                            std::to_string(column) + ": " + what);
+  return Status::Corruption(file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+                            ": " + what);
 }
 
 }  // namespace
@@ -89,13 +89,13 @@ std::vector<std::string> LooseCsvCells(std::string_view line, char delimiter) {
   return cells;
 }
 
-Status ReadCsvRows(std::string_view bytes, const std::string& file, char delimiter,
-                   TextEncoding encoding, std::vector<CsvRow>* rows) {
+Status ReadCsvRows(std::string_view bytes, const std::string& file, char delimiter, TextEncoding encoding,
+                   std::vector<CsvRow>* rows) {
   return ReadCsvRows(bytes, file, delimiter, encoding, 0, rows);
 }
 
-Status ReadCsvRows(std::string_view bytes, const std::string& file, char delimiter,
-                   TextEncoding encoding, int skip_lines, std::vector<CsvRow>* rows) {
+Status ReadCsvRows(std::string_view bytes, const std::string& file, char delimiter, TextEncoding encoding,
+                   int skip_lines, std::vector<CsvRow>* rows) {
   rows->clear();
   std::unique_ptr<csv_parser, ParserDeleter> parser(new csv_parser);
   if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) {
@@ -122,8 +122,8 @@ Status ReadCsvRows(std::string_view bytes, const std::string& file, char delimit
     const size_t done = csv_parse(parser.get(), text.data(), text.size(), OnCell, OnRowEnd, &sink);
     if (done < text.size()) {
       const char* what = csv_error(parser.get()) != CSV_EPARSE ? "out of memory"
-                         : text[done] == '"'                  ? "a quote in the middle of an unquoted field"
-                                                              : "text follows the closing quote of a field";
+                         : text[done] == '"'                   ? "a quote in the middle of an unquoted field"
+                                                               : "text follows the closing quote of a field";
       rows->clear();
       return Malformed(file, sink.line, sink.cells.size() + 1, what);
     }

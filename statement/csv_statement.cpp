@@ -25,13 +25,15 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, StatementLine* line, St
   const CsvColumns& c = layout.columns;
   problem->line = row.line;
   const std::pair<int, const char*> mapped[] = {
-      {c.date, "date"},   {c.payee, "payee"}, {c.memo, "memo"},     {c.check, "check"},
+      {c.date, "date"},     {c.payee, "payee"}, {c.memo, "memo"},     {c.check, "check"},
       {c.amount, "amount"}, {c.debit, "debit"}, {c.credit, "credit"}, {c.id, "id"}};
   for (const auto& [column, name] : mapped) {
     if (static_cast<size_t>(column) > row.cells.size()) {
       problem->column = column;
       problem->reason = QStringLiteral("the row has %1 cells, but the %2 column is column %3")
-                            .arg(row.cells.size()).arg(QLatin1String(name)).arg(column);
+                            .arg(row.cells.size())
+                            .arg(QLatin1String(name))
+                            .arg(column);
       return false;
     }
   }
@@ -86,7 +88,8 @@ bool ReadRow(const CsvRow& row, const CsvLayout& layout, StatementLine* line, St
 }
 
 bool IsBlankRow(const CsvRow& row) {
-  return std::all_of(row.cells.begin(), row.cells.end(), [](const QString& s) { return s.trimmed().isEmpty(); });
+  return std::all_of(row.cells.begin(), row.cells.end(),
+                     [](const QString& s) { return s.trimmed().isEmpty(); });
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct CsvLayout {
 // credit=N in place of amount; id=N), for the command line and a saved
 // profile. Parsing ignores case and blanks; it requires a date and either an
 // amount or a debit and/or credit column, never both kinds, and refuses an
-// unknown name or a name given twice (*error says which).
+// unknown name or a name given twice (*error, when given, says which).
 bool ParseCsvColumns(const QString& text, CsvColumns* out, QString* error);
 // The text form of the columns in the order above, leaving out those at 0.
 QString CsvColumnsText(const CsvColumns& columns);
@@ -64,15 +64,19 @@ struct CsvRow {
 
 // A layout proposed for the file: the encoding detected; the delimiter of
 // , ; \t | that splits the most lines into the same number (>1) of cells;
-// the lines above the first line of that many cells skipped as a preamble;
-// that line a header when none of its cells is a date or an amount, its
-// names matched to columns without regard to case (date, posted, booking
-// date, datum; description, payee, name, details, narrative, merchant; memo,
-// notes, reference, text; check, cheque, number; amount, value, betrag;
-// debit, withdrawal, money out, paid out; credit, deposit, money in, paid
-// in; id, transaction id, fitid), else columns found from the data; the date
-// order and decimal mark detected from the data rows. Columns it cannot
-// find stay 0.
+// the lines above the table skipped as a preamble (the table starts at the
+// first line naming two known columns, else at the header line above the
+// first line with a date, else at that line, else at the first line of that
+// many cells: a spreadsheet pads a preamble to the table's width); the
+// table's first row a header when none of its cells is a date or an amount,
+// its names matched to columns without regard to case (date, posted,
+// booking date, datum; description, payee, name, details, narrative,
+// merchant; memo, notes, reference, text; check, cheque, number; amount,
+// value, betrag; debit, withdrawal, money out, paid out; credit, deposit,
+// money in, paid in; id, transaction id, fitid; and a few more), the other
+// columns found from the data (the first column of dates, of amounts with a
+// decimal mark, of text); the date order and decimal mark detected from the
+// data rows. Columns it cannot find stay 0.
 CsvLayout GuessCsvLayout(std::string_view bytes, const std::string& file);
 
 // The statement, one line per data row. A row whose date or amount cannot

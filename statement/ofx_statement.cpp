@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,13 @@ struct LibofxResult {
   std::vector<LibofxTransaction> transactions;
 };
 
+// libofx's text fields are fixed arrays that it leaves unterminated when the
+// file's text fills them.
+template <size_t N>
+std::string Field(const char (&text)[N]) {
+  return std::string(text, strnlen(text, N));
+}
+
 int OnAccount(const OfxAccountData account, void* data) {
   auto* result = static_cast<LibofxResult*>(data);
   ++result->accounts;
@@ -40,7 +48,7 @@ int OnAccount(const OfxAccountData account, void* data) {
     ++result->investment_accounts;
   }
   if (account.account_id_valid && account.account_number_valid) {
-    result->account_numbers[account.account_id] = account.account_number;
+    result->account_numbers[Field(account.account_id)] = Field(account.account_number);
   }
   return 0;
 }
@@ -56,14 +64,14 @@ int OnTransaction(const OfxTransactionData t, void* data) {
   // and out (INVBANKTRAN, a bank transaction inside) is.
   if (t.invtransactiontype_valid && t.invtransactiontype != OFX_INVBANKTRAN) return 0;
   LibofxTransaction tx;
-  if (t.fi_id_valid) tx.fitid = t.fi_id;
-  if (t.name_valid) tx.name = t.name;
-  if (t.memo_valid) tx.memo = t.memo;
-  if (t.check_number_valid) tx.check = t.check_number;
+  if (t.fi_id_valid) tx.fitid = Field(t.fi_id);
+  if (t.name_valid) tx.name = Field(t.name);
+  if (t.memo_valid) tx.memo = Field(t.memo);
+  if (t.check_number_valid) tx.check = Field(t.check_number);
   if (t.account_ptr != nullptr && t.account_ptr->account_number_valid) {
-    tx.account = t.account_ptr->account_number;
+    tx.account = Field(t.account_ptr->account_number);
   } else if (t.account_id_valid) {
-    const auto it = result->account_numbers.find(t.account_id);
+    const auto it = result->account_numbers.find(Field(t.account_id));
     if (it != result->account_numbers.end()) tx.account = it->second;
   }
   tx.has_amount = t.amount_valid != 0;
@@ -86,18 +94,18 @@ void SilenceLibofx() {
   ofx_ERROR_msg = ofx_show_position = 0;
 }
 
-// Returns libofx_proc_file's result: 0 when it had no complaint, -1 when
-// it could not read the file, more when it read past errors.
-int RunLibofx(const std::string& path, LibofxResult* result) {
+// libofx_proc_file's own result is left aside: it complains of what it
+// reads past (an unknown entity, a missing end tag), so the file is judged
+// by what it gave.
+void RunLibofx(const std::string& path, LibofxResult* result) {
   std::lock_guard<std::mutex> lock(LibofxMutex());
   SilenceLibofx();
   LibofxContextPtr context = libofx_get_new_context();
   ofx_set_account_cb(context, OnAccount, result);
   ofx_set_statement_cb(context, OnStatement, result);
   ofx_set_transaction_cb(context, OnTransaction, result);
-  const int rc = libofx_proc_file(context, path.c_str(), OFX);
+  libofx_proc_file(context, path.c_str(), OFX);
   libofx_free_context(context);
-  return rc;
 }
 
 // libofx passes on the file's text as UTF-8 when it knows the charset, its
@@ -123,15 +131,19 @@ bool RoundedCents(double amount, Money* out) {
 }
 
 // Whether the scan's transactions are libofx's, one for one in order: the
-// same count, the same FITIDs, amounts within a cent of libofx's double.
+// same count and the same FITIDs (libofx keeps 255 bytes of a longer one).
+// Amounts are compared only where there are no FITIDs: where the text and
+// libofx's double differ it is libofx that misread ("1,500.00" is 1.5 to it).
 bool PairsWith(const std::vector<OfxScannedTransaction>& scanned, const std::vector<LibofxTransaction>& txs) {
   if (scanned.size() != txs.size()) return false;
   for (size_t i = 0; i < txs.size(); ++i) {
-    if (scanned[i].fitid != LibofxText(txs[i].fitid)) return false;
+    const std::string text_fitid = scanned[i].fitid.toStdString();
+    const std::string fitid = LibofxText(txs[i].fitid).toStdString();
+    const bool cut = txs[i].fitid.size() >= OFX_FITID_LENGTH - 1;
+    if (cut ? !text_fitid.starts_with(fitid) : text_fitid != fitid) return false;
     Money text_amount, libofx_amount;
-    if (txs[i].has_amount && ParseOfxAmount(scanned[i].amount, &text_amount) &&
-        RoundedCents(txs[i].amount, &libofx_amount) &&
-        std::llabs((text_amount - libofx_amount).cents()) > 1) {
+    if (fitid.empty() && txs[i].has_amount && ParseOfxAmount(scanned[i].amount, &text_amount) &&
+        RoundedCents(txs[i].amount, &libofx_amount) && std::llabs((text_amount - libofx_amount).cents()) > 1) {
       return false;
     }
   }
@@ -164,12 +176,13 @@ Status ParseOfxStatement(const std::string& path, StatementFormat format, Statem
   bytes.shrink_to_fit();
 
   LibofxResult result;
-  (void)RunLibofx(path, &result);  // it complains of things it reads past (an unknown entity): judge by what it gave
+  RunLibofx(path, &result);
   if (!result.statement && result.accounts == 0 && result.transactions.empty()) {
     return Status::Corruption(path + ": holds no bank or credit card statement");
   }
   if (result.transactions.empty() && result.accounts > 0 && result.accounts == result.investment_accounts) {
-    return Status::Corruption(path + ": an investment statement (only bank and credit card statements are read)");
+    return Status::Corruption(path +
+                              ": an investment statement (only bank and credit card statements are read)");
   }
 
   const bool paired = PairsWith(scanned, result.transactions);
@@ -186,10 +199,10 @@ Status ParseOfxStatement(const std::string& path, StatementFormat format, Statem
       line.date = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(tx.posted), Qt::UTC).date();
     }
     if (!has_amount || !line.date.isValid()) {
-      out->problems.push_back({line.line, 0,
-                               !line.date.isValid()
-                                   ? QStringLiteral("the transaction has no date (DTPOSTED) that can be read")
-                                   : QStringLiteral("the transaction has no amount (TRNAMT) that can be read")});
+      out->problems.push_back(
+          {line.line, 0,
+           !line.date.isValid() ? QStringLiteral("the transaction has no date (DTPOSTED) that can be read")
+                                : QStringLiteral("the transaction has no amount (TRNAMT) that can be read")});
       continue;
     }
     line.memo = LibofxText(tx.memo);
@@ -197,7 +210,7 @@ Status ParseOfxStatement(const std::string& path, StatementFormat format, Statem
     if (line.payee.isEmpty() && scan != nullptr) line.payee = scan->payee_name;
     if (line.payee.isEmpty()) line.payee = line.memo;
     line.check = LibofxText(tx.check);
-    line.id = LibofxText(tx.fitid).toStdString();
+    line.id = scan != nullptr ? scan->fitid.toStdString() : LibofxText(tx.fitid).toStdString();
     line.account = LibofxText(tx.account).toStdString();
     out->lines.push_back(std::move(line));
   }

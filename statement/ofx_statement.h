@@ -2,14 +2,15 @@
 // credit card statements, read through libofx.
 //
 // libofx decides which transactions the file holds and gives their text
-// (NAME, MEMO, FITID, CHECKNUM, the account's ACCTID). Our own scan of the
-// tags (ofx_transaction_scan.h), paired with libofx's transactions in file
-// order, gives each one's line and the exact text of TRNAMT and DTPOSTED:
-// the amount is read from its text into cents (libofx's double only when
-// the pairing fails), and the date is the calendar day written, never moved
-// by the time zone that follows it. When the pairing is unsure (the counts
-// or the FITIDs differ) lines are 0 and libofx's values are used, the date
-// being the UTC day of libofx's moment.
+// (NAME, MEMO, CHECKNUM, the account's ACCTID). Our own scan of the tags
+// (ofx_transaction_scan.h), paired with libofx's transactions in file order
+// by count and FITID, gives each one's line, its FITID whole (libofx keeps
+// 255 bytes) and the exact text of TRNAMT and DTPOSTED: the amount is read
+// from its text into cents (libofx reads "1,500.00" as 1.5),
+// and the date is the calendar day written, never moved by the time zone
+// that follows it. When the pairing is unsure (the counts or the FITIDs
+// differ) lines are 0 and libofx's values are used: its double rounded to
+// the cent, the date the UTC day of its moment.
 //
 // libofx writes a copy of the file without its header to a temporary file
 // (libofxtmpXXXXXX in $TMPDIR, else /tmp) and removes it when done; it is

@@ -1,5 +1,7 @@
 #include "statement/ofx_transaction_scan.h"
 
+#include <utility>
+
 #include "statement/text_decoding.h"
 
 namespace kpr {
@@ -43,13 +45,12 @@ QString DecodeOfxEntities(const QString& text) {
     }
     const QString name = text.mid(i + 1, semi - i - 1);
     QString replacement;
-    if (name == QLatin1String("amp")) replacement = QStringLiteral("&");
-    else if (name == QLatin1String("lt")) replacement = QStringLiteral("<");
-    else if (name == QLatin1String("gt")) replacement = QStringLiteral(">");
-    else if (name == QLatin1String("quot")) replacement = QStringLiteral("\"");
-    else if (name == QLatin1String("apos")) replacement = QStringLiteral("'");
-    else if (name == QLatin1String("nbsp")) replacement = QString(QChar(0x00A0));
-    else if (name.startsWith(QLatin1Char('#'))) {
+    static const std::pair<const char*, char16_t> kNamed[] = {
+        {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}, {"nbsp", u'\u00A0'}};
+    for (const auto& [entity, c] : kNamed) {
+      if (name == QLatin1String(entity)) replacement = QChar(c);
+    }
+    if (name.startsWith(QLatin1Char('#'))) {
       bool ok = false;
       const bool hex = name.size() > 1 && (name[1] == QLatin1Char('x') || name[1] == QLatin1Char('X'));
       const uint code = hex ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
@@ -119,11 +120,17 @@ std::vector<OfxScannedTransaction> ScanOfxTransactions(std::string_view bytes) {
     }
     if (closing) continue;
     const qsizetype next = text.indexOf(QLatin1Char('<'), close + 1);
-    const QString value = DecodeOfxEntities(text.mid(close + 1, (next < 0 ? text.size() : next) - close - 1).trimmed());
-    if (name == QLatin1String("DTPOSTED")) current.posted = value;
-    else if (name == QLatin1String("TRNAMT")) current.amount = value;
-    else if (name == QLatin1String("FITID")) current.fitid = value;
-    else if (name == QLatin1String("NAME") && in_payee) current.payee_name = value;
+    const QString value =
+        DecodeOfxEntities(text.mid(close + 1, (next < 0 ? text.size() : next) - close - 1).trimmed());
+    if (name == QLatin1String("DTPOSTED")) {
+      current.posted = value;
+    } else if (name == QLatin1String("TRNAMT")) {
+      current.amount = value;
+    } else if (name == QLatin1String("FITID")) {
+      current.fitid = value;
+    } else if (name == QLatin1String("NAME") && in_payee) {
+      current.payee_name = value;
+    }
   }
   if (in_transaction) found.push_back(current);
   return found;

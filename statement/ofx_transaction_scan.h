@@ -13,9 +13,9 @@
 namespace kpr {
 
 struct OfxScannedTransaction {
-  int line = 0;        // where its <STMTTRN> is
-  QString posted;      // DTPOSTED as written
-  QString amount;      // TRNAMT as written
+  int line = 0;    // where its <STMTTRN> is
+  QString posted;  // DTPOSTED as written
+  QString amount;  // TRNAMT as written
   QString fitid;
   QString payee_name;  // NAME inside a <PAYEE> aggregate
 };

@@ -53,25 +53,42 @@ std::vector<QifRecord> TransactionRecords(const QString& text, bool* headers) {
       continue;
     }
     if (!transactions) continue;
+    const int at = static_cast<int>(i) + 1;
     if (!open) {
       open = true;
-      record.line = static_cast<int>(i) + 1;
+      record.line = at;
     }
     switch (code.unicode()) {
       case 'D':
-        if (record.date_line == 0) record.date = value, record.date_line = static_cast<int>(i) + 1;
+        if (record.date_line == 0) {
+          record.date = value;
+          record.date_line = at;
+        }
         break;
       case 'T':  // the total; newer files repeat it as U, and splits never change it
-        if (!amount_from_t) record.amount = value, record.amount_line = static_cast<int>(i) + 1;
+        if (!amount_from_t) {
+          record.amount = value;
+          record.amount_line = at;
+        }
         amount_from_t = true;
         break;
       case 'U':
-        if (record.amount_line == 0) record.amount = value, record.amount_line = static_cast<int>(i) + 1;
+        if (record.amount_line == 0) {
+          record.amount = value;
+          record.amount_line = at;
+        }
         break;
-      case 'P': record.payee = value; break;
-      case 'M': record.memo = value; break;
-      case 'N': record.number = value; break;
-      default: break;  // category, cleared mark, address, splits
+      case 'P':
+        record.payee = value;
+        break;
+      case 'M':
+        record.memo = value;
+        break;
+      case 'N':
+        record.number = value;
+        break;
+      default:
+        break;  // category, cleared mark, address, splits
     }
   }
   close();

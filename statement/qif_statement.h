@@ -24,8 +24,8 @@ namespace kpr {
 // a number (not "ATM", "DEP", "EFT"...). The decimal mark is detected from
 // the amounts. The account is always "": QIF does not name one reliably.
 // Refuses, naming the file, text with no "!" header line at all.
-[[nodiscard]] Status ParseQifStatement(std::string_view bytes, const std::string& file,
-                                       TextEncoding encoding, DateOrder order, Statement* out);
+[[nodiscard]] Status ParseQifStatement(std::string_view bytes, const std::string& file, TextEncoding encoding,
+                                       DateOrder order, Statement* out);
 
 // The date order of the file's D lines (see DetectDateOrder); false when
 // none reads them all or there are none.

@@ -55,13 +55,12 @@ class Descriptor {
 
 StatementFormat DetectStatementFormat(std::string_view head, const std::string& file_name) {
   if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-  while (!head.empty() && (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' ||
-                           head.front() == '\n')) {
+  while (!head.empty() &&
+         (head.front() == ' ' || head.front() == '\t' || head.front() == '\r' || head.front() == '\n')) {
     head.remove_prefix(1);
   }
   const bool qfx_name = EndsWithNoCase(file_name, ".qfx");
-  if (StartsWithNoCase(head, "OFXHEADER") || ContainsNoCase(head, "<OFX>") ||
-      ContainsNoCase(head, "<?OFX")) {
+  if (StartsWithNoCase(head, "OFXHEADER") || ContainsNoCase(head, "<OFX>") || ContainsNoCase(head, "<?OFX")) {
     return qfx_name || ContainsNoCase(head, "<INTU.") ? StatementFormat::kQfx : StatementFormat::kOfx;
   }
   for (std::string_view tag : {"!Type:", "!Account", "!Option:", "!Clear:"}) {

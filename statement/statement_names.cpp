@@ -9,17 +9,21 @@ QString Normal(const QString& name) { return name.trimmed().toLower(); }
 
 QString StatementFormatName(StatementFormat format) {
   switch (format) {
-    case StatementFormat::kCsv: return QStringLiteral("csv");
-    case StatementFormat::kOfx: return QStringLiteral("ofx");
-    case StatementFormat::kQfx: return QStringLiteral("qfx");
-    case StatementFormat::kQif: return QStringLiteral("qif");
+    case StatementFormat::kCsv:
+      return QStringLiteral("csv");
+    case StatementFormat::kOfx:
+      return QStringLiteral("ofx");
+    case StatementFormat::kQfx:
+      return QStringLiteral("qfx");
+    case StatementFormat::kQif:
+      return QStringLiteral("qif");
   }
   return QString();
 }
 
 bool ParseStatementFormatName(const QString& name, StatementFormat* out) {
-  for (StatementFormat f : {StatementFormat::kCsv, StatementFormat::kOfx, StatementFormat::kQfx,
-                            StatementFormat::kQif}) {
+  for (StatementFormat f :
+       {StatementFormat::kCsv, StatementFormat::kOfx, StatementFormat::kQfx, StatementFormat::kQif}) {
     if (Normal(name) == StatementFormatName(f)) {
       *out = f;
       return true;
@@ -30,9 +34,12 @@ bool ParseStatementFormatName(const QString& name, StatementFormat* out) {
 
 QString DateOrderName(DateOrder order) {
   switch (order) {
-    case DateOrder::kDmy: return QStringLiteral("dmy");
-    case DateOrder::kMdy: return QStringLiteral("mdy");
-    case DateOrder::kYmd: return QStringLiteral("ymd");
+    case DateOrder::kDmy:
+      return QStringLiteral("dmy");
+    case DateOrder::kMdy:
+      return QStringLiteral("mdy");
+    case DateOrder::kYmd:
+      return QStringLiteral("ymd");
   }
   return QString();
 }
@@ -49,9 +56,12 @@ bool ParseDateOrderName(const QString& name, DateOrder* out) {
 
 QString DateOrderDescription(DateOrder order) {
   switch (order) {
-    case DateOrder::kDmy: return QStringLiteral("day/month/year");
-    case DateOrder::kMdy: return QStringLiteral("month/day/year");
-    case DateOrder::kYmd: return QStringLiteral("year/month/day");
+    case DateOrder::kDmy:
+      return QStringLiteral("day/month/year");
+    case DateOrder::kMdy:
+      return QStringLiteral("month/day/year");
+    case DateOrder::kYmd:
+      return QStringLiteral("year/month/day");
   }
   return QString();
 }
@@ -74,9 +84,12 @@ bool ParseDecimalMarkName(const QString& name, DecimalMark* out) {
 
 QString EncodingName(TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::kUtf8: return QStringLiteral("utf-8");
-    case TextEncoding::kLatin1: return QStringLiteral("latin-1");
-    case TextEncoding::kCp1252: return QStringLiteral("cp1252");
+    case TextEncoding::kUtf8:
+      return QStringLiteral("utf-8");
+    case TextEncoding::kLatin1:
+      return QStringLiteral("latin-1");
+    case TextEncoding::kCp1252:
+      return QStringLiteral("cp1252");
   }
   return QString();
 }

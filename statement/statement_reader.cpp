@@ -25,8 +25,8 @@ Status ReadStatement(const std::string& path, const StatementOptions& options, S
   out->problems.clear();
   std::string bytes;
   KPR_RETURN_IF_ERROR(ReadStatementBytes(path, &bytes));
-  const StatementFormat format =
-      options.format.value_or(DetectStatementFormat(std::string_view(bytes).substr(0, kHeadBytes), BaseName(path)));
+  const StatementFormat format = options.format.value_or(
+      DetectStatementFormat(std::string_view(bytes).substr(0, kHeadBytes), BaseName(path)));
   out->format = format;
   switch (format) {
     case StatementFormat::kOfx:

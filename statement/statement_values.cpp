@@ -19,20 +19,19 @@ bool AllDigits(const QString& s) {
 // A date's three digit fields as written, and the two separators between
 // them (' ' for blanks alone).
 struct DateFields {
-  std::array<QString, 3> part;
+  std::array<QString, 3> field;
   std::array<QChar, 2> sep;
 };
 
 bool IsDateSeparator(QChar c) {
-  return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') ||
-         c == QLatin1Char('\'');
+  return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('\'');
 }
 
 // A time of day after the date, which the date ignores.
 QString WithoutTime(const QString& text) {
-  static const QRegularExpression time(QStringLiteral(
-      "(?:[T ]+)\\d{1,2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?\\s*(?:[aApP][mM])?\\s*"
-      "(?:Z|[+-]\\d{2}:?\\d{2})?$"));
+  static const QRegularExpression time(
+      QStringLiteral("(?:[T ]+)\\d{1,2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?\\s*(?:[aApP][mM])?\\s*"
+                     "(?:Z|[+-]\\d{2}:?\\d{2})?$"));
   const QRegularExpressionMatch m = time.match(text);
   return m.hasMatch() ? text.left(m.capturedStart()) : text;
 }
@@ -57,7 +56,7 @@ bool SplitDate(const QString& text, DateFields* f) {
     const qsizetype start = i;
     while (i < n && IsDigit(text[i])) ++i;
     if (i == start || i - start > 4) return false;
-    f->part[k] = text.mid(start, i - start);
+    f->field[k] = text.mid(start, i - start);
   }
   if (i != n) return false;
   if (f->sep[0] == QLatin1Char('\'')) return false;
@@ -65,14 +64,12 @@ bool SplitDate(const QString& text, DateFields* f) {
 }
 
 QDate FromFields(const DateFields& f, DateOrder order) {
-  const QString* day = nullptr;
-  const QString* month = nullptr;
-  const QString* year = nullptr;
-  switch (order) {
-    case DateOrder::kDmy: day = &f.part[0], month = &f.part[1], year = &f.part[2]; break;
-    case DateOrder::kMdy: month = &f.part[0], day = &f.part[1], year = &f.part[2]; break;
-    case DateOrder::kYmd: year = &f.part[0], month = &f.part[1], day = &f.part[2]; break;
-  }
+  // Where day, month and year stand, by DateOrder (kDmy, kMdy, kYmd).
+  static constexpr int kAt[3][3] = {{0, 1, 2}, {1, 0, 2}, {2, 1, 0}};
+  const int* at = kAt[static_cast<int>(order)];
+  const QString* day = &f.field[at[0]];
+  const QString* month = &f.field[at[1]];
+  const QString* year = &f.field[at[2]];
   if (day->size() > 2 || month->size() > 2) return QDate();
   const bool apostrophe = f.sep[1] == QLatin1Char('\'');
   if (apostrophe && order == DateOrder::kYmd) return QDate();
@@ -108,9 +105,9 @@ DateHints HintsOf(const QString& text) {
   }
   DateFields f;
   if (!SplitDate(t, &f)) return h;
-  h.four_digit_first = f.part[0].size() == 4;
-  h.first_over_12 = f.part[0].toInt() > 12;
-  h.second_over_12 = f.part[1].toInt() > 12;
+  h.four_digit_first = f.field[0].size() == 4;
+  h.first_over_12 = f.field[0].toInt() > 12;
+  h.second_over_12 = f.field[1].toInt() > 12;
   return h;
 }
 
@@ -122,10 +119,10 @@ bool IsBlankLike(QChar c) {
 // The length of a currency at the start (at_end false) or end of text, 0
 // when none.
 qsizetype CurrencyLength(const QString& text, bool at_end) {
-  static const QRegularExpression prefix(QStringLiteral(
-      "^(?:[A-Z]{0,2}[\u20AC$\u00A3\u00A5\u20B9]|[A-Z]{3}(?![A-Za-z]))"));
-  static const QRegularExpression suffix(QStringLiteral(
-      "(?:[A-Z]{0,2}[\u20AC$\u00A3\u00A5\u20B9]|(?<![A-Za-z])[A-Z]{3})$"));
+  static const QRegularExpression prefix(
+      QStringLiteral("^(?:[A-Z]{0,2}[\u20AC$\u00A3\u00A5\u20B9]|[A-Z]{3}(?![A-Za-z]))"));
+  static const QRegularExpression suffix(
+      QStringLiteral("(?:[A-Z]{0,2}[\u20AC$\u00A3\u00A5\u20B9]|(?<![A-Za-z])[A-Z]{3})$"));
   const QRegularExpressionMatch m = (at_end ? suffix : prefix).match(text);
   return m.hasMatch() ? m.capturedLength() : 0;
 }
@@ -141,7 +138,7 @@ int CreditDebitSuffix(const QString& text) {
   return 0;
 }
 
-// The digits of an integer part written with thousands separators, or ""
+// The digits of a whole number written with thousands separators, or ""
 // when the grouping is wrong. Groups: 1-3 digits first, then 2 or 3 (as in
 // India), the last always 3.
 QString UngroupedDigits(const QString& whole, QChar group) {
@@ -246,7 +243,9 @@ bool DetectDateOrder(const std::vector<QString>& texts, DateOrder* out) {
 bool ParseStatementAmount(const QString& text, DecimalMark mark, Money* out) {
   QString t;
   t.reserve(text.size());
-  for (const QChar c : text) t += IsBlankLike(c) ? QLatin1Char(' ') : c == QChar(0x2212) ? QLatin1Char('-') : c;
+  for (const QChar c : text) {
+    t += IsBlankLike(c) ? QLatin1Char(' ') : c == QChar(0x2212) ? QLatin1Char('-') : c;
+  }
   bool negative = false, signed_already = false, currency = false;
   // Sign, parentheses and currency come in any order around the number:
   // peel them off one at a time.

@@ -25,12 +25,12 @@ bool IsValidUtf8(std::string_view bytes) {
       follow = 1;
     } else if (c >= 0xE0 && c <= 0xEF) {
       follow = 2;
-      if (c == 0xE0) low = 0xA0;            // overlong
-      if (c == 0xED) high = 0x9F;           // surrogates
+      if (c == 0xE0) low = 0xA0;   // overlong
+      if (c == 0xED) high = 0x9F;  // surrogates
     } else if (c >= 0xF0 && c <= 0xF4) {
       follow = 3;
-      if (c == 0xF0) low = 0x90;            // overlong
-      if (c == 0xF4) high = 0x8F;           // past U+10FFFF
+      if (c == 0xF0) low = 0x90;   // overlong
+      if (c == 0xF4) high = 0x8F;  // past U+10FFFF
     } else {
       return false;
     }

@@ -83,6 +83,18 @@ TEST(CsvLayoutTest, GuessFindsTheLayoutOfEachBank) {
        "20/01/2026\tShop\t12.00\t18\n",
        {'\t', 0, false, DateOrder::kDmy, DecimalMark::kPoint, TextEncoding::kLatin1,
         Columns("date=1,payee=2,amount=3")}},
+      {"a preamble padded to the table's width",
+       "Account Name:,Everyday Checking,,\n"
+       "Account Number:,XXXX1234,,\n"
+       "Date,Description,Amount,Balance\n"
+       "01/02/2026,Coffee,-3.50,100.00\n"
+       "01/03/2026,Salary,\"1,000.00\",\"1,100.00\"\n",
+       {',', 2, true, DateOrder::kMdy, DecimalMark::kPoint, TextEncoding::kUtf8,
+        Columns("date=1,payee=2,amount=3")}},
+      {"a padded preamble above a header of unknown names",
+       "Statement,,\nPeriod: January,,\nWhen,Who,How much\n13/01/2026,A,1.00\n14/01/2026,B,2.00\n",
+       {',', 2, true, DateOrder::kDmy, DecimalMark::kPoint, TextEncoding::kUtf8,
+        Columns("date=1,payee=2,amount=3")}},
       {"pipes, amount in a unit column",
        "Posted | Payee | Amount (EUR)\n2026-01-02|A|1.234,50\n2026-01-03|B|-2,00\n",
        {'|', 0, true, DateOrder::kYmd, DecimalMark::kComma, TextEncoding::kUtf8,

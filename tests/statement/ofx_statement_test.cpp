@@ -86,6 +86,30 @@ TEST_F(OfxStatementTest, EachKindOfFileGivesItsLines) {
   }
 }
 
+TEST_F(OfxStatementTest, EachLineNamesTheAccountOfItsStatement) {
+  // A checking and a savings statement in one file.
+  const std::string bytes =
+      "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n"
+      "<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20260201<LANGUAGE>ENG"
+      "</SONRS></SIGNONMSGSRSV1>\n"
+      "<BANKMSGSRSV1>\n"
+      "<STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><STMTRS><CURDEF>USD\n"
+      "<BANKACCTFROM><BANKID>1<ACCTID>CHK-1<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>\n"
+      "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260102<TRNAMT>-1<FITID>C1<NAME>One</STMTTRN>\n"
+      "</BANKTRANLIST></STMTRS></STMTTRNRS>\n"
+      "<STMTTRNRS><TRNUID>2<STATUS><CODE>0<SEVERITY>INFO</STATUS><STMTRS><CURDEF>USD\n"
+      "<BANKACCTFROM><BANKID>1<ACCTID>SAV-2<ACCTTYPE>SAVINGS</BANKACCTFROM><BANKTRANLIST>\n"
+      "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260103<TRNAMT>2<FITID>S1<NAME>Two</STMTTRN>\n"
+      "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20260104<TRNAMT>3<FITID>S2<NAME>Three</STMTTRN>\n"
+      "</BANKTRANLIST></STMTRS></STMTTRNRS>\n"
+      "</BANKMSGSRSV1></OFX>\n";
+  Statement statement;
+  ASSERT_TRUE(ParseOfxStatement(Write("two.ofx", bytes), StatementFormat::kOfx, &statement).ok());
+  ExpectLines(statement, {{10, "2026-01-02", -100, "One", "", "", "C1", "CHK-1"},
+                          {14, "2026-01-03", 200, "Two", "", "", "S1", "SAV-2"},
+                          {15, "2026-01-04", 300, "Three", "", "", "S2", "SAV-2"}});
+}
+
 TEST_F(OfxStatementTest, DatesAreTheDaysWrittenInEveryTimeZone) {
   // 00:00 at -5 is 05:00 UTC, 12:00 at +10 is 02:00 UTC, 23:59 at -8 is the
   // next day in UTC: the day written must come out wherever the reader is.
@@ -129,6 +153,20 @@ TEST_F(OfxStatementTest, FilesThatHoldNoStatementAreRefusedNamingTheFile) {
   EXPECT_NE(missing.message().find(dir_.File("missing.ofx")), std::string::npos);
 }
 
+TEST_F(OfxStatementTest, AmountsAndIdsComeFromTheTextAsWritten) {
+  // libofx reads "1,500.00" as 1.5 and keeps 255 bytes of a FITID: the
+  // text read ourselves gives both whole.
+  std::string bytes = testing::Ofx102();
+  bytes.replace(bytes.find("<TRNAMT>1500.00"), 15, "<TRNAMT>1,500.00");
+  const std::string long_id(300, '7');
+  bytes.replace(bytes.find("<FITID>A3"), 9, "<FITID>" + long_id);
+  Statement statement;
+  ASSERT_TRUE(ParseOfxStatement(Write("bank.ofx", bytes), StatementFormat::kOfx, &statement).ok());
+  std::vector<ExpectedLine> expected = kOfx102Lines;
+  expected[2].id = long_id.c_str();
+  ExpectLines(statement, expected);
+}
+
 TEST_F(OfxStatementTest, ATransactionWithoutADateIsAProblemAndTheOthersStay) {
   std::string bytes = testing::Ofx102();
   const std::string posted = "<DTPOSTED>20260131120000[+10]";
@@ -143,7 +181,7 @@ TEST_F(OfxStatementTest, ATransactionWithoutADateIsAProblemAndTheOthersStay) {
   EXPECT_EQ(statement.problems[0].reason, QStringLiteral("the transaction has no date (DTPOSTED) that can be read"));
 }
 
-TEST_F(OfxStatementTest, NothingIsWrittenOnStandardError) {
+TEST_F(OfxStatementTest, NothingIsWrittenOnStandardErrorOrOutput) {
   const std::vector<std::string> paths = {
       Write("good.ofx", testing::Ofx102()), Write("good.qfx", testing::Qfx()),
       Write("entity.ofx", [] {
@@ -156,8 +194,10 @@ TEST_F(OfxStatementTest, NothingIsWrittenOnStandardError) {
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
     Statement statement;
     (void)ParseOfxStatement(path, StatementFormat::kOfx, &statement);  // only its noise matters here
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
 }

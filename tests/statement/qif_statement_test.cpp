@@ -36,10 +36,12 @@ TEST(QifStatementTest, TransactionSectionsGiveTheirLines) {
       {"credit card", testing::QifCard(), DateOrder::kDmy,
        {{2, "2026-01-05", -4560, "B\u00E4ckerei"}, {6, "2026-01-20", 2000, "Refund Shop"}},
        {}},
-      {"decimal comma", "!Type:Bank\nD31.01.2026\nT-1.234,56\nPMiete\n^\nD1.2.2026\nT5,5\n^\n", DateOrder::kDmy,
+      {"decimal comma", "!Type:Bank\nD31.01.2026\nT-1.234,56\nPMiete\n^\nD1.2.2026\nT5,5\n^\n",
+       DateOrder::kDmy,
        {{2, "2026-01-31", -123456, "Miete"}, {6, "2026-02-01", 550, ""}},
        {}},
-      {"sections passed over", "!Type:Invst\nD1/5'26\nNBuy\nYACME\nT100.00\n^\n!Type:Oth L\nD1/6'26\nT-10.00\nPLoan\n^\n"
+      {"sections passed over",
+       "!Type:Invst\nD1/5'26\nNBuy\nYACME\nT100.00\n^\n!Type:Oth L\nD1/6'26\nT-10.00\nPLoan\n^\n"
        "!Type:Memorized\nD1/7'26\nT-1.00\nPNot a transaction\n^\n",
        DateOrder::kMdy, {{8, "2026-01-06", -1000, "Loan"}}, {}},
       {"records that do not read",
