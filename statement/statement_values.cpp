@@ -94,6 +94,7 @@ struct DateHints {
   bool four_digit_first = false;
   bool first_over_12 = false;
   bool second_over_12 = false;
+  bool dotted = false;  // d.m.y: written so only where the day comes first
 };
 
 DateHints HintsOf(const QString& text) {
@@ -108,6 +109,7 @@ DateHints HintsOf(const QString& text) {
   h.four_digit_first = f.field[0].size() == 4;
   h.first_over_12 = f.field[0].toInt() > 12;
   h.second_over_12 = f.field[1].toInt() > 12;
+  h.dotted = !h.four_digit_first && t.contains(QLatin1Char('.'));
   return h;
 }
 
@@ -223,6 +225,7 @@ bool DetectDateOrder(const std::vector<QString>& texts, DateOrder* out) {
     seen.four_digit_first |= h.four_digit_first;
     seen.first_over_12 |= h.first_over_12;
     seen.second_over_12 |= h.second_over_12;
+    seen.dotted |= h.dotted;
   }
   if (!any) return false;
   const bool mdy = reads[0], dmy = reads[1], ymd = reads[2];
@@ -232,6 +235,8 @@ bool DetectDateOrder(const std::vector<QString>& texts, DateOrder* out) {
     *out = DateOrder::kDmy;
   } else if (mdy && seen.second_over_12) {
     *out = DateOrder::kMdy;
+  } else if (dmy && seen.dotted) {
+    *out = DateOrder::kDmy;
   } else if (mdy || dmy || ymd) {
     *out = mdy ? DateOrder::kMdy : dmy ? DateOrder::kDmy : DateOrder::kYmd;
   } else {

@@ -22,7 +22,8 @@ QDate ParseStatementDate(const QString& text, DateOrder order);
 
 // The order in which every non-blank text reads as a date; where several
 // do, a 4-digit first field means ymd, a first field over 12 means dmy, a
-// second field over 12 means mdy, and a tie is mdy (then dmy, then ymd).
+// second field over 12 means mdy, dates written with dots (31.12.26) mean
+// dmy, and a tie is mdy (then dmy, then ymd).
 // false when no order reads them all (or no text has anything in it).
 bool DetectDateOrder(const std::vector<QString>& texts, DateOrder* out);
 

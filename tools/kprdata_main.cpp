@@ -69,8 +69,10 @@ BookOpening OpeningFor(const std::vector<std::string>& args) {
   const bool repair = cmd == "check" && args.size() == 3 && args[2] == "--repair";
   BookOpening how;
   how.command = cmd;
+  // A dry run only looks, unless it saves a profile.
   const bool dry_run = cmd == "import-statement" &&
-                       std::find(args.begin(), args.end(), "--dry-run") != args.end();
+                       std::find(args.begin(), args.end(), "--dry-run") != args.end() &&
+                       std::find(args.begin(), args.end(), "--save-profile") == args.end();
   const bool listing = cmd == "rules" && args.size() >= 3 && args[2] == "list";
   if (cmd == "dump" || (cmd == "check" && !repair) || dry_run || listing) {
     how.use = BookUse::kInspect;

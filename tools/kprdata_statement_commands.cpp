@@ -67,6 +67,12 @@ int WholeNumber(const Given& g, const char* name, int low, int high) {
   return n;
 }
 
+// A statement file that cannot be read is bad input, not a failure of
+// the books.
+void Refuse(const Status& s) {
+  if (!s.ok()) throw BadInput(s.message());
+}
+
 std::set<int> Numbers(RecordTable table, int field) {
   std::set<int> out;
   Check(table.ScanLive([&](const ScannedRecord& r) { out.insert(static_cast<int>(r.Long(field))); }));
@@ -87,7 +93,7 @@ CsvLayout CsvLayoutFor(DataStore& store, const Given& g, const std::string& file
     Check(LayoutOf(*it, &layout));
   } else {
     std::string bytes;
-    Check(ReadStatementBytes(file, &bytes));
+    Refuse(ReadStatementBytes(file, &bytes));
     layout = GuessCsvLayout(bytes, file);
   }
   QString error;
@@ -142,7 +148,7 @@ int ImportStatementCommand(DataStore& store, const std::vector<std::string>& arg
     options.format = format;
   } else {
     std::string bytes;
-    Check(ReadStatementBytes(file, &bytes));
+    Refuse(ReadStatementBytes(file, &bytes));
     options.format = DetectStatementFormat(std::string_view(bytes).substr(0, 8192), file);
   }
   const bool csv = *options.format == StatementFormat::kCsv;
@@ -200,8 +206,7 @@ int ImportStatementCommand(DataStore& store, const std::vector<std::string>& arg
   }
 
   Statement statement;
-  const Status read = ReadStatement(file, options, &statement);
-  if (!read.ok()) throw BadInput(read.message());
+  Refuse(ReadStatement(file, options, &statement));
   StatementPreview preview;
   Check(PreviewStatement(store, statement, folder, &preview));
   for (PreviewLine& p : preview.lines) {

@@ -53,12 +53,16 @@ inline RawTable ReadRaw(const std::string& dir, const char* name) {
   return out;
 }
 
+// INC5 and EXP5, and the statement import's ids where the books have them.
 struct Books {
-  RawTable incomes, expenses;
+  RawTable incomes, expenses, ids;
   bool operator==(const Books&) const = default;
 };
 
-inline Books ReadBooks(const std::string& dir) { return {ReadRaw(dir, "INC5"), ReadRaw(dir, "EXP5")}; }
+inline Books ReadBooks(const std::string& dir) {
+  const bool ids = FileSystem::Default()->Exists(ResolvePath(FileSystem::Default(), dir, "STMIDS.dbf"));
+  return {ReadRaw(dir, "INC5"), ReadRaw(dir, "EXP5"), ids ? ReadRaw(dir, "STMIDS") : RawTable()};
+}
 
 class BulkFixture : public DataDirFixture {
  protected:

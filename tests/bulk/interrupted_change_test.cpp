@@ -12,6 +12,8 @@
 #include "data/change_journal.h"
 #include "data/journal_file.h"
 #include "engine/coding.h"
+#include "statement/statement_import.h"
+#include "statement/statement_reader.h"
 #include "tests/bulk/bulk_fixture.h"
 #include "tests/support/faulty_file_system.h"
 
@@ -49,6 +51,16 @@ const Change kChanges[] = {
        Status st = ImportPayments(s, {JoinPath(s.directory(), "pmt.dbf"), kFrom, kThrough, 2, 2}, &r);
        s.CloseAll();
        return st;
+     }},
+    {"StatementImport",
+     [](DataStore& s) {
+       Statement statement;
+       Status st = ReadStatement(JoinPath(s.directory(), "bank.csv"), {}, &statement);
+       StatementPreview preview;
+       if (st.ok()) st = PreviewStatement(s, statement, 2, &preview);
+       for (PreviewLine& line : preview.lines) line.account = line.income ? 2 : 3;
+       StatementImportResult r;
+       return st.ok() ? ImportStatement(s, preview, kThrough, &r) : st;
      }},
     {"Undo",
      [](DataStore& s) {
@@ -139,6 +151,13 @@ class InterruptedChangeTest : public BulkFixture, public ::testing::WithParamInt
     }
     WritePaymentTable(Path("pmt.dbf"), {Field("PDATE", 'D', 8), Field("PAMT", 'N', 10, 2),
                                         Field("IVNO", 'C', 8)}, rows);
+    std::string csv = "Date,Description,Amount,Id\n";
+    for (int i = 0; i < 40; ++i) {
+      csv += QDate(2025, 1 + i % 12, 1 + i % 28).toString("MM/dd/yyyy").toStdString() + ",Payee " +
+             std::to_string(i) + "," + (i % 3 == 0 ? "" : "-") + std::to_string(10 + i) + ".25,T" +
+             std::to_string(i) + "\n";
+    }
+    WriteFileBytes(Path("bank.csv"), csv);
     if (std::string(GetParam().name) == "Undo") {
       // The change undone: an import that removes and appends.
       ASSERT_TRUE(kChanges[2].run(*store_).ok());

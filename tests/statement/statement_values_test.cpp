@@ -162,6 +162,8 @@ TEST(StatementValuesTest, DetectDateOrderFindsTheOrderThatReadsEveryDate) {
       {Texts({"20260131"}), true, kYmd},
       {Texts({"13/01/05"}), true, kDmy},                   // also 2013-01-05 as ymd
       {Texts({"05.01.26", "", "17.01.26"}), true, kDmy},   // blanks do not count
+      {Texts({"02.03.2026", "05.03.2026"}), true, kDmy},   // dots: the day first
+      {Texts({"03.13.2026"}), true, kMdy},                 // unless the day is second
       {Texts({"1/ 5'26", "12/25'25"}), true, kMdy},
       {Texts({"31/01/2026", "01/31/2026"}), false, kMdy},  // no order reads both
       {Texts({"not a date"}), false, kMdy},
