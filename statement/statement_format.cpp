@@ -97,10 +97,16 @@ Status ReadStatementBytes(const std::string& path, std::string* bytes) {
       bytes->clear();
       return PosixError(path, "read", err);
     }
-    if (r == 0) break;  // the file shrank while read: keep what was there
+    if (r == 0) {
+      // Shorter than its size said: changed while read, or a failing
+      // medium. Half a statement is never taken for the whole.
+      bytes->clear();
+      return Status::IOError(path + ": " + std::to_string(done) + " bytes could be read of the " +
+                             std::to_string(st.st_size) + " its size gives; it may have changed "
+                             "while it was read");
+    }
     done += static_cast<size_t>(r);
   }
-  bytes->resize(done);
   return Status::OK();
 }
 
