@@ -29,7 +29,7 @@ const char kUsage[] =
     "                      [--rounds N]\n"
     "  --incomes N, --expenses N  rows to generate (default 1000000 each)\n"
     "  --payments N               payments to import (default 100000)\n"
-    "  --only CHANGE              archive, rate-change or import alone (for profiling)\n"
+    "  --only CHANGE              archive, rate-change, import or statement alone\n"
     "  --rounds N                 each change and undo N times (default 1): the\n"
     "                             table shows median times, the notes every ratio\n";
 
@@ -48,7 +48,10 @@ bool Parse(int argc, char** argv, Options* o) {
     if (i + 1 >= argc) return false;
     if (name == "--only") {
       o->only = argv[i + 1];
-      if (o->only != "archive" && o->only != "rate-change" && o->only != "import") return false;
+      if (o->only != "archive" && o->only != "rate-change" && o->only != "import" &&
+          o->only != "statement") {
+        return false;
+      }
       continue;
     }
     uint64_t n = 0;
@@ -105,18 +108,48 @@ class Run {
       Change("import payments", "undo import", {"INC5"},
              [&] { return steps_.ImportPayments(pmt, 3, 2, from, through); });
     }
+    if (Wanted("statement")) Statement(from, through);
     return Finish();
   }
 
  private:
   bool Wanted(const std::string& change) const { return o_.only.empty() || o_.only == change; }
 
+  // A bank statement of as many lines as payments: its preview (target: a
+  // second, rounds' median), then its import and undo as a change.
+  void Statement(const QDate& from, const QDate& through) {
+    const std::string csv = work_ + "/billing/statement.csv";
+    const Measurement wrote = MeasuredRun::InChild(
+        [&] { return BulkSteps::WriteStatement(csv, o_.payments, from, through); });
+    const Measurement rules = MeasuredRun::InChild([&] { return steps_.AddStatementRules(); });
+    table_.Add({"write statement (set-up)", wrote, std::nullopt, "", "-", std::nullopt});
+    if (!wrote.ok || !rules.ok) {
+      ok_ = false;
+      return;
+    }
+    std::vector<double> times;
+    Measurement preview;
+    for (uint64_t round = 0; round < o_.rounds; ++round) {
+      preview = MeasuredRun::InChild([&] { return steps_.PreviewStatement(csv); });
+      if (!preview.ok) break;
+      times.push_back(preview.seconds);
+    }
+    if (preview.ok) {
+      preview.seconds = Median(times);
+      table_.AddNote("statement preview: " + std::to_string(preview.rows) + " lines; " + preview.detail);
+    }
+    table_.Add({"statement preview", preview, std::nullopt, "", "<= 1 s",
+                preview.ok ? std::optional<bool>(preview.seconds <= 1.0) : std::nullopt});
+    Change("import statement", "undo statement", {"EXP5", "INC5"},
+           [&] { return steps_.ImportStatement(csv); }, 5.0);
+  }
+
   // The change and its floor, the check, the undo and its floor, and the
   // comparison of the live records with those before; as many rounds as
   // asked (the undo leaves the live records as they were for the next).
   void Change(const std::string& name, const std::string& undo,
               const std::vector<std::string>& tables,
-              const std::function<StepOutcome()>& change) {
+              const std::function<StepOutcome()>& change, double target = kTarget) {
     std::vector<Timing> changes, undos;
     for (uint64_t round = 0; round < o_.rounds; ++round) {
       quiet_ = round > 0;  // later rounds note only what went wrong
@@ -135,8 +168,8 @@ class Run {
       Check("after " + undo);
     }
     quiet_ = false;
-    AddRow(name, tables, changes);
-    AddRow(undo, tables, undos);
+    AddRow(name, tables, changes, target);
+    AddRow(undo, tables, undos, target);
   }
 
   struct Timing {
@@ -155,11 +188,11 @@ class Run {
   // One row for a step: with several rounds, the median time of each side
   // (and the largest peak), the target judged on their ratio.
   void AddRow(const std::string& step, const std::vector<std::string>& tables,
-              const std::vector<Timing>& rounds) {
+              const std::vector<Timing>& rounds, double target) {
     std::string copied;
     for (const std::string& t : tables) copied += (copied.empty() ? "" : " + ") + t + ".dbf";
     ResultRow row{step, rounds.front().ours, rounds.front().floor, "copy " + copied + ", synced",
-                  "<= 4x floor", std::nullopt};
+                  "<= " + Fixed(target, 0) + "x floor", std::nullopt};
     std::vector<double> ours, floors, ratios;
     for (const Timing& t : rounds) {
       if (!t.ours.ok) row.ours = t.ours;
@@ -174,7 +207,7 @@ class Run {
     if (row.ours.ok && row.reference->ok) {
       row.ours.seconds = Median(ours);
       row.reference->seconds = Median(floors);
-      row.met = row.ours.seconds <= kTarget * row.reference->seconds;
+      row.met = row.ours.seconds <= target * row.reference->seconds;
       if (rounds.size() > 1) {
         // In round order: the rounds run on the same directory, so a trend
         // (a table or index that grows round by round) shows.

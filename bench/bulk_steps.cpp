@@ -15,6 +15,10 @@
 #include "bulk/bulk_undo.h"
 #include "bulk/payment_import.h"
 #include "bulk/rate_change.h"
+#include "data/statement_tables.h"
+#include "statement/statement_import.h"
+#include "statement/statement_preview.h"
+#include "statement/statement_reader.h"
 #include "data/data_store.h"
 #include "engine/dbf_header.h"
 #include "engine/dbf_table.h"
@@ -175,6 +179,108 @@ StepOutcome BulkSteps::ImportPayments(const std::string& payment_file, int accou
   StepOutcome out;
   out.rows = static_cast<uint64_t>(r.imported);
   out.checksum = static_cast<uint64_t>(r.removed);
+  out.detail = s.Detail();
+  return out;
+}
+
+StepOutcome BulkSteps::WriteStatement(const std::string& path, uint64_t n, const QDate& from,
+                                      const QDate& through) {
+  std::string csv = "Date,Description,Memo,Amount,Transaction Id\n";
+  const int64_t days = from.daysTo(through) + 1;
+  uint64_t seed = 11;
+  char line[160];
+  for (uint64_t i = 0; i < n; ++i) {
+    const QDate d = from.addDays(static_cast<int64_t>(Next(&seed) % static_cast<uint64_t>(days)));
+    const uint64_t cents = Next(&seed) % 200000 + 100;
+    const bool in = i % 4 == 0;
+    const uint64_t payee = Next(&seed) % 5000;
+    char id[24] = "";
+    if (i % 2 == 0) std::snprintf(id, sizeof id, "T%llu", static_cast<unsigned long long>(i));
+    std::snprintf(line, sizeof line, "%02d/%02d/%04d,%s %llu,card %llu,%s%llu.%02llu,%s\n",
+                  d.month(), d.day(), d.year(), in ? "DEPOSIT" : "PAYEE",
+                  static_cast<unsigned long long>(payee), static_cast<unsigned long long>(i % 97),
+                  in ? "" : "-", static_cast<unsigned long long>(cents / 100),
+                  static_cast<unsigned long long>(cents % 100), id);
+    csv += line;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+  const bool written = ::write(fd, csv.data(), csv.size()) == static_cast<ssize_t>(csv.size());
+  ::close(fd);
+  if (!written) throw std::runtime_error(path + ": not written");
+  StepOutcome out;
+  out.rows = n;
+  return out;
+}
+
+StepOutcome BulkSteps::AddStatementRules() const {
+  Session s(dir_);
+  StatementTables tables(s.store);
+  // Rules a user keeps: a few payees by name, one by pattern, one by amount.
+  for (int i = 0; i < 20; ++i) {
+    ImportRuleRecord r;
+    r.RuleName = QString("Payee %1").arg(i * 7);
+    r.MatchHow = 'C';
+    r.Pattern = QString("payee %1").arg(i * 7);
+    r.Kind = 'E';
+    r.AccNo = 1 + i;
+    ThrowIfFailed(tables.StoreRule(&r));
+  }
+  ImportRuleRecord pattern;
+  pattern.RuleName = "Deposits of 1xx";
+  pattern.MatchHow = 'P';
+  pattern.Pattern = "^DEPOSIT 1[0-9][0-9]$";
+  pattern.Kind = 'I';
+  pattern.AccNo = 2;
+  ThrowIfFailed(tables.StoreRule(&pattern));
+  ImportRuleRecord small;
+  small.RuleName = "Small";
+  small.MatchHow = 'S';
+  small.Pattern = "payee";
+  small.AmtMax = Money::FromCents(500);
+  small.Kind = 'E';
+  small.AccNo = 3;
+  ThrowIfFailed(tables.StoreRule(&small));
+  return StepOutcome();
+}
+
+StepOutcome BulkSteps::PreviewStatement(const std::string& file) const {
+  Session s(dir_);
+  Statement statement;
+  ThrowIfFailed(ReadStatement(file, {}, &statement));
+  StatementPreview preview;
+  ThrowIfFailed(kpr::PreviewStatement(s.store, statement, 1, &preview));
+  StepOutcome out;
+  out.rows = preview.lines.size();
+  uint64_t by_rule = 0, last_time = 0;
+  for (const PreviewLine& p : preview.lines) {
+    if (p.status() == LineStatus::kDuplicate) ++out.checksum;
+    if (p.why.startsWith("rule")) ++by_rule;
+    if (p.why == "as last time") ++last_time;
+  }
+  out.detail = std::to_string(by_rule) + " lines by a rule, " + std::to_string(last_time) +
+               " as last time, " + std::to_string(out.checksum) + " duplicates; " + s.Detail();
+  return out;
+}
+
+StepOutcome BulkSteps::ImportStatement(const std::string& file) const {
+  StatementPreview preview;
+  {
+    Session s(dir_);
+    Statement statement;
+    ThrowIfFailed(ReadStatement(file, {}, &statement));
+    ThrowIfFailed(kpr::PreviewStatement(s.store, statement, 1, &preview));
+  }
+  for (PreviewLine& p : preview.lines) {
+    if (p.account == 0) p.account = 1;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  Session s(dir_);
+  StatementImportResult r;
+  ThrowIfFailed(kpr::ImportStatement(s.store, preview, QDate::currentDate(), &r));
+  StepOutcome out;
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out.rows = static_cast<uint64_t>(r.incomes + r.expenses);
   out.detail = s.Detail();
   return out;
 }

@@ -32,6 +32,21 @@ class BulkSteps {
   // removed.
   StepOutcome ImportPayments(const std::string& payment_file, int account, int folder,
                              const QDate& from, const QDate& through) const;
+  // Writes a bank's CSV statement of n lines dated within [from, through]:
+  // money in and out, payees the generated expenses use, a transaction id
+  // on every other line. The same for the same arguments.
+  static StepOutcome WriteStatement(const std::string& path, uint64_t n, const QDate& from,
+                                    const QDate& through);
+  // Stores the import rules the statement's lines meet (set-up).
+  StepOutcome AddStatementRules() const;
+  // Reads the statement and builds its preview (rules, the latest record
+  // of each payee, duplicates); rows: lines; checksum: lines found to be
+  // duplicates.
+  StepOutcome PreviewStatement(const std::string& file) const;
+  // The preview built untimed, then the import of every line (those
+  // without an account given the first of their chart) timed; rows:
+  // records added.
+  StepOutcome ImportStatement(const std::string& file) const;
   // Undoes the last change; rows: records put back.
   StepOutcome Undo() const;
 
