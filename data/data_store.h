@@ -257,7 +257,7 @@ class DataStore {
   bool GroupListsEveryTag(const TableIndexes& ix);
   Status Finish(Table* table, const std::string& before, Status s);
   Status AssignIncome(const IncomeRecord& income, const std::string& ymd);
-  Status AssignExpense(const ExpenseRecord& expense);
+  Status AssignExpense(const ExpenseRecord& expense, const std::string& ymd);
 
   // How the tables are opened: for reading only in read-only use.
   OpenOptions TableOptions() const;

@@ -3,6 +3,7 @@
 #include "data/change_journal.h"
 #include "data/data_store.h"
 #include "data/scanned_record.h"
+#include "text/clock.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -124,10 +125,12 @@ Status DataStore::IncomeRecordImages(const std::vector<IncomeRecord>& records, s
   Table* t = inc5;
   images->reserve(records.size() * t->dbf()->record_length());
   std::string image(t->dbf()->record_length(), ' ');
+  // The century window's year, taken once: the clock reads the time zone.
+  const int this_year = Clock::Today().year();
   return t->Compose(&image, [&] {
     Status s;
     for (const IncomeRecord& r : records) {
-      s = AssignIncome(r, Utf8(DateToYmd(r.IncDate)));
+      s = AssignIncome(r, DateToYmd(r.IncDate.date(), this_year));
       if (!s.ok()) break;
       images->append(t->image());
     }
@@ -141,10 +144,11 @@ Status DataStore::ExpenseRecordImages(const std::vector<ExpenseRecord>& records,
   Table* t = exp5;
   images->reserve(records.size() * t->dbf()->record_length());
   std::string image(t->dbf()->record_length(), ' ');
+  const int this_year = Clock::Today().year();
   return t->Compose(&image, [&] {
     Status s;
     for (const ExpenseRecord& r : records) {
-      s = AssignExpense(r);
+      s = AssignExpense(r, DateToYmd(r.ExpDate.date(), this_year));
       if (!s.ok()) break;
       images->append(t->image());
     }
@@ -155,11 +159,10 @@ Status DataStore::ExpenseRecordImages(const std::vector<ExpenseRecord>& records,
 
 Status DataStore::StoreExpense(const ExpenseRecord& r) {
   EndUndo(*this);
-  return AssignExpense(r);
+  return AssignExpense(r, Utf8(DateToYmd(r.ExpDate)));  // may throw: nothing assigned yet
 }
 
-Status DataStore::AssignExpense(const ExpenseRecord& r) {
-  const std::string date = Utf8(DateToYmd(r.ExpDate));
+Status DataStore::AssignExpense(const ExpenseRecord& r, const std::string& date) {
   Table* t = exp5;
   const std::string before = t->image();
   Status s = t->SetText(exp_f_.ExpDate, date);

@@ -284,11 +284,19 @@ CsvLayout GuessCsvLayout(std::string_view bytes, const std::string& file) {
   }
   layout.skip_lines = PreambleLines(sample_rows);
 
+  // The guess reads the first lines only: a bank's export says what it is
+  // within them, and a large file is then read once, by its statement.
+  constexpr size_t kGuessLines = 2000;
+  const size_t read_lines = std::min(lines.size(), static_cast<size_t>(layout.skip_lines) + kGuessLines);
+  const std::string_view head =
+      read_lines == lines.size() || read_lines == 0
+          ? bytes
+          : bytes.substr(0, static_cast<size_t>(lines[read_lines].data() - bytes.data()));
   std::vector<CsvRow> rows;
-  if (!ReadCsvRows(bytes, file, layout.delimiter, layout.encoding, layout.skip_lines, &rows).ok()) {
+  if (!ReadCsvRows(head, file, layout.delimiter, layout.encoding, layout.skip_lines, &rows).ok()) {
     // A malformed file still gets a layout to show; its reading will say what is wrong.
     rows.clear();
-    for (size_t i = static_cast<size_t>(layout.skip_lines); i < lines.size(); ++i) {
+    for (size_t i = static_cast<size_t>(layout.skip_lines); i < read_lines; ++i) {
       CsvRow row{static_cast<int>(i) + 1, {}};
       for (const std::string& cell : LooseCsvCells(lines[i], layout.delimiter)) {
         row.cells.push_back(DecodeText(cell, layout.encoding));
@@ -300,7 +308,7 @@ CsvLayout GuessCsvLayout(std::string_view bytes, const std::string& file) {
   layout.header = LooksLikeHeader(rows.front());
   if (layout.header) MatchHeader(rows.front(), &layout.columns);
   const std::vector<CsvRow> data(rows.begin() + (layout.header ? 1 : 0), rows.end());
-  // The first rows tell which column is which; every row then tells the order and the mark.
+  // The first rows tell which column is which; the rows read tell the order and the mark.
   constexpr size_t kMatchRows = 1000;
   MatchData(std::vector<CsvRow>(data.begin(), data.begin() + std::min(data.size(), kMatchRows)), best_width,
             &layout.columns);

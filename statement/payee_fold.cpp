@@ -42,28 +42,79 @@ void FoldStoredText(std::string_view cp1252, std::string* out) {
   }
 }
 
+uint64_t FoldStoredTextHashed(std::string_view cp1252, std::string* out) {
+  const auto& table = FoldTable();
+  out->clear();
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : cp1252) {
+    const char f = table[c];
+    if (f == 0) continue;
+    out->push_back(f);
+    h = (h ^ static_cast<unsigned char>(f)) * 0x100000001b3ULL;
+  }
+  return h;
+}
+
+uint64_t FoldedHash(std::string_view folded) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : folded) h = (h ^ c) * 0x100000001b3ULL;
+  return h;
+}
+
 std::string FoldStoredText(std::string_view cp1252) {
   std::string out;
   FoldStoredText(cp1252, &out);
   return out;
 }
 
-std::string FoldText(const QString& text) { return FoldStoredText(Utf8ToCp1252(text.toStdString())); }
+namespace {
 
-std::string FoldWords(const QString& text) {
-  const auto& table = FoldTable();
-  std::string out;
+// A character's folded form as the table gives it for its Windows-1252
+// byte, straight from the character (no conversion of the whole text):
+// those below U+0100 are Latin-1, where Windows-1252 agrees but for
+// 0x80-0x9F (controls in Unicode, never letters); the few letters
+// Windows-1252 has beyond Latin-1 are looked up one by one.
+char FoldChar(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x80 || (u >= 0xA0 && u < 0x100)) return FoldTable()[u];
+  if (u < 0xA0) return 0;
+  static const std::array<char, 256> high = [] {
+    std::array<char, 256> t{};  // indexed by the Windows-1252 byte 0x80-0x9F only
+    for (int b = 0x80; b < 0xA0; ++b) t[static_cast<size_t>(b)] = FoldTable()[static_cast<size_t>(b)];
+    return t;
+  }();
+  for (int b = 0x80; b < 0xA0; ++b) {
+    if (Cp1252CodePoint(static_cast<unsigned char>(b)) == u) return high[static_cast<size_t>(b)];
+  }
+  return 0;
+}
+
+void Fold(const QString& text, bool words, std::string* out) {
+  out->clear();
   bool gap = false;
-  for (unsigned char c : Utf8ToCp1252(text.toStdString())) {
-    const char f = table[c];
+  for (const QChar c : text) {
+    const char f = FoldChar(c);
     if (f == 0) {
-      gap = !out.empty();
+      gap = words && !out->empty();
       continue;
     }
-    if (gap) out.push_back(' ');
+    if (gap) out->push_back(' ');
     gap = false;
-    out.push_back(f);
+    out->push_back(f);
   }
+}
+
+}  // namespace
+
+std::string FoldText(const QString& text) {
+  std::string out;
+  Fold(text, false, &out);
+  return out;
+}
+
+std::string FoldWords(const QString& text) {
+  std::string out;
+  Fold(text, true, &out);
   return out;
 }
 

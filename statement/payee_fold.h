@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string FoldStoredText(std::string_view cp1252);
 // The same into *out (reused: no allocation once it is large enough).
 void FoldStoredText(std::string_view cp1252, std::string* out);
 std::string FoldText(const QString& text);
+// FoldStoredText into *out, returning FoldedHash of it (one pass).
+uint64_t FoldStoredTextHashed(std::string_view cp1252, std::string* out);
+// A hash of folded text (64-bit FNV-1a), for tables of payees.
+uint64_t FoldedHash(std::string_view folded);
 
 // For "contains" and "starts with": letters and digits folded as above,
 // every run of anything else one space, none at either end.

@@ -33,16 +33,74 @@ QString DateText(int ymd) {
       .arg(ymd / 10000);
 }
 
-// One kind's side of the preview: its lines, looked for in its table.
-struct KindLookup {
-  std::vector<size_t> without_id;            // lines checked by amount, date and payee
-  std::unordered_map<int64_t, std::vector<size_t>> by_cents;
-  std::unordered_map<std::string, size_t> by_payee;  // folded payee -> first line wanting "as last time"
+// The latest record of each payee: an open-addressed table on the folded
+// payee's hash, probed once per record of a table of a million.
+class LatestByPayee {
+ public:
   struct Latest {
     int date = 0;
     int account = 0;
   };
-  std::unordered_map<std::string, Latest> latest;
+  bool empty() const { return count_ == 0; }
+  void Add(const std::string& folded) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    Slot& s = Probe(FoldedHash(folded), folded);
+    if (!s.used) {
+      s = {true, FoldedHash(folded), folded, {}};
+      ++count_;
+    }
+  }
+  Latest* Find(uint64_t hash, std::string_view folded) {
+    if (count_ == 0) return nullptr;
+    Slot& s = Probe(hash, folded);
+    return s.used ? &s.latest : nullptr;
+  }
+  const Latest* Find(const std::string& folded) const {
+    return const_cast<LatestByPayee*>(this)->Find(FoldedHash(folded), folded);
+  }
+
+ private:
+  struct Slot {
+    bool used = false;
+    uint64_t hash = 0;
+    std::string key;
+    Latest latest;
+  };
+  Slot& Probe(uint64_t hash, std::string_view key) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (!s.used || (s.hash == hash && s.key == key)) return s;
+    }
+  }
+  void Grow() {
+    std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    for (Slot& s : old) {
+      if (s.used) Probe(s.hash, s.key) = std::move(s);
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
+// One kind's side of the preview: its lines, looked for in its table.
+struct KindLookup {
+  std::vector<size_t> without_id;            // lines checked by amount, date and payee
+  std::unordered_map<int64_t, std::vector<size_t>> by_cents;
+  // Amounts of the lines in by_cents, one bit each by their low bits: most
+  // records are passed over without a hash lookup.
+  std::vector<bool> cents_seen = std::vector<bool>(kCentsBits);
+  // Folded payees of the lines wanting "as last time", and the latest
+  // record of each found so far.
+  LatestByPayee latest;
+
+  static constexpr size_t kCentsBits = size_t{1} << 20;
+  void AddCents(int64_t cents, size_t index) {
+    by_cents[cents].push_back(index);
+    cents_seen[static_cast<uint64_t>(cents) & (kCentsBits - 1)] = true;
+  }
+  bool MayHave(int64_t cents) const { return cents_seen[static_cast<uint64_t>(cents) & (kCentsBits - 1)]; }
 };
 
 struct Folded {
@@ -106,6 +164,8 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
   // Each line as the rules make it.
   std::unordered_map<std::string, int> ids_in_file;  // key -> line
   std::vector<Folded> folded;
+  folded.reserve(statement.lines.size());
+  out->lines.reserve(statement.lines.size());
   KindLookup income_side, expense_side;
   for (const StatementLine& line : statement.lines) {
     if (!s.ok()) break;
@@ -142,8 +202,9 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
       if (!rule->PayText.isEmpty()) p.payee = rule->PayText;
     }
     // As the record would hold them: cut to the field's 30 characters.
-    Folded f{FoldText((line.payee.isEmpty() ? line.memo : line.payee).left(30)),
-             FoldText(p.payee.left(30)), DayOf(DateNumber(line.date)), false};
+    const QString& own = line.payee.isEmpty() ? line.memo : line.payee;
+    Folded f{FoldText(own.left(30)), std::string(), DayOf(DateNumber(line.date)), false};
+    f.becomes = p.payee == own ? f.payee : FoldText(p.payee.left(30));
     KindLookup& side = p.income ? income_side : expense_side;
     const size_t index = out->lines.size();
     if (!line.id.empty()) {
@@ -155,9 +216,9 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
         p.duplicate_of = QStringLiteral("the same transaction id as line %1").arg(at->second);
       }
     } else {
-      side.by_cents[magnitude.cents()].push_back(index);
+      side.AddCents(magnitude.cents(), index);
     }
-    if (p.why.isEmpty() && !f.payee.empty()) side.by_payee.emplace(f.payee, index);
+    if (p.why.isEmpty() && !f.payee.empty()) side.latest.Add(f.payee);
     folded.push_back(std::move(f));
     out->lines.push_back(std::move(p));
   }
@@ -165,16 +226,18 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
   // One pass over each table: the records the lines may duplicate, and the
   // latest record of each payee still without an account.
   auto scan = [&](RecordTable& table, KindLookup& side, bool income) -> Status {
-    if (side.by_cents.empty() && side.by_payee.empty()) return Status::OK();
+    if (side.by_cents.empty() && side.latest.empty()) return Status::OK();
     const auto& fi = store.inc_f();
     const auto& fe = store.exp_f();
     const int amount = income ? fi.IncAmt : fe.Amount, date = income ? fi.IncDate : fe.ExpDate,
               text = income ? fi.IncDesc : fe.PayTo, account = income ? fi.IncAcc : fe.AccNo;
+    const bool duplicates = !side.by_cents.empty(), last_time = !side.latest.empty();
     std::string key;
     return table.ScanLive([&](const ScannedRecord& r) {
       bool have_key = false;
-      if (!side.by_cents.empty()) {
-        const auto it = side.by_cents.find(r.Amount(amount).cents());
+      if (duplicates) {
+        const int64_t cents = r.Amount(amount).cents();
+        const auto it = side.MayHave(cents) ? side.by_cents.find(cents) : side.by_cents.end();
         if (it != side.by_cents.end()) {
           FoldStoredText(r.Raw(text), &key);
           have_key = true;
@@ -194,12 +257,11 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
           }
         }
       }
-      if (!side.by_payee.empty()) {
-        if (!have_key) FoldStoredText(r.Raw(text), &key);
-        if (side.by_payee.count(key) != 0) {
-          KindLookup::Latest& l = side.latest[key];
+      if (last_time) {
+        const uint64_t hash = have_key ? FoldedHash(key) : FoldStoredTextHashed(r.Raw(text), &key);
+        if (LatestByPayee::Latest* l = side.latest.Find(hash, key)) {
           const int ymd = r.DateNumber(date);
-          if (ymd >= l.date) l = {ymd, static_cast<int>(r.Long(account))};
+          if (ymd >= l->date) *l = {ymd, static_cast<int>(r.Long(account))};
         }
       }
     });
@@ -216,11 +278,11 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
     PreviewLine& p = out->lines[i];
     if (!p.why.isEmpty() || folded[i].payee.empty()) continue;
     const KindLookup& side = p.income ? income_side : expense_side;
-    const auto it = side.latest.find(folded[i].payee);
-    if (it == side.latest.end()) continue;
+    const LatestByPayee::Latest* latest = side.latest.Find(folded[i].payee);
+    if (latest == nullptr || latest->date == 0) continue;
     const std::set<int>& chart = p.income ? income_accounts : expense_accounts;
-    if (chart.count(it->second.account) == 0) continue;
-    p.account = it->second.account;
+    if (chart.count(latest->account) == 0) continue;
+    p.account = latest->account;
     p.why = QStringLiteral("as last time");
   }
   for (PreviewLine& p : out->lines) p.ticked = p.status() != LineStatus::kDuplicate;

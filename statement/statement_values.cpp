@@ -245,7 +245,37 @@ bool DetectDateOrder(const std::vector<QString>& texts, DateOrder* out) {
   return true;
 }
 
+namespace {
+
+// The usual amount, a plain number with an optional sign before it and at
+// most two decimals ("-45.99", "1200"), read without the general peeling;
+// false for anything else, which the general reading then takes.
+bool PlainAmount(const QString& text, DecimalMark mark, Money* out) {
+  const QChar decimal = mark == DecimalMark::kPoint ? QLatin1Char('.') : QLatin1Char(',');
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  bool negative = false;
+  if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) negative = text[i++] == QLatin1Char('-');
+  qint64 whole = 0;
+  qsizetype digits = 0;
+  for (; i < n && IsDigit(text[i]) && digits < 13; ++i, ++digits) whole = whole * 10 + text[i].digitValue();
+  if (digits == 0 || digits >= 13) return false;
+  qint64 cents = whole * 100;
+  if (i < n && text[i] == decimal) {
+    ++i;
+    if (i < n && IsDigit(text[i])) cents += 10 * text[i++].digitValue();
+    else return false;
+    if (i < n && IsDigit(text[i])) cents += text[i++].digitValue();
+  }
+  if (i != n) return false;
+  *out = Money::FromCents(negative ? -cents : cents);
+  return true;
+}
+
+}  // namespace
+
 bool ParseStatementAmount(const QString& text, DecimalMark mark, Money* out) {
+  if (PlainAmount(text, mark, out)) return true;
   QString t;
   t.reserve(text.size());
   for (const QChar c : text) {
