@@ -288,7 +288,7 @@ Status StatementTables::ImportedIdImages(const std::vector<ImportedIdRecord>& id
   Table* t = StoreAccess::OpenedTable(store_, kImportedIdTable);
   if (t == nullptr) return Status::InvalidArgument(std::string(kImportedIdTable) + ".dbf is not open");
   const int acct = Field(t, "AcctId"), fit = Field(t, "FitId"), file = Field(t, "FileName"),
-            date = Field(t, "ImpDate");
+            date = Field(t, "ImpDate"), kind = Field(t, "Kind");
   std::string image(t->dbf()->record_length(), ' ');
   return t->Compose(&image, [&] {
     Status s;
@@ -299,11 +299,35 @@ Status StatementTables::ImportedIdImages(const std::vector<ImportedIdRecord>& id
       if (s.ok()) s = t->SetText(fit, Fitted(id.FitId, 64));
       if (s.ok()) s = t->SetText(file, id.FileName.toStdString());
       if (s.ok()) s = t->SetText(date, FullDateToYmd(id.ImpDate));
+      if (s.ok()) s = t->SetText(kind, std::string(1, id.Kind));
       if (!s.ok()) break;
       images->append(t->image());
     }
     return s;
   });
+}
+
+Status StatementTables::ForgetImportedIds(char kind) {
+  Table* t = nullptr;
+  KPR_RETURN_IF_ERROR(Open(kImportedIdTable, false, &t));
+  if (t == nullptr) return Status::OK();
+  KPR_RETURN_IF_ERROR(Close(t, Status::OK()));
+  KPR_RETURN_IF_ERROR(Open(kImportedIdTable, true, &t));
+  const int kind_field = Field(t, "Kind");
+  std::vector<uint32_t> forget;
+  Status s = t->ScanRecords([&](uint32_t recno, const char* bytes) {
+    if (bytes[0] != '*' && ScannedRecord(&t->fields(), recno, bytes).Raw(kind_field)[0] == kind) {
+      forget.push_back(recno);
+    }
+    return true;
+  });
+  for (uint32_t recno : forget) {
+    if (!s.ok()) break;
+    s = t->Go(recno).status();
+    if (s.ok()) s = t->Delete();
+  }
+  if (s.ok()) s = t->Flush();
+  return Close(t, s);
 }
 
 Status StatementTables::LoadProfiles(std::vector<BankProfileRecord>* profiles) {

@@ -50,6 +50,7 @@ struct ImportedIdRecord {
   std::string FitId;
   QString FileName;  // the statement file's name, without its folder
   QDate ImpDate;     // the day it was imported
+  char Kind = 'E';   // 'I': it made an income record, 'E' an expense
 };
 
 // A CSV column layout saved under a name for a bank's files.
@@ -91,6 +92,10 @@ class StatementTables {
   // ChangeJournal::Append). REQUIRES: OpenImportedIds.
   [[nodiscard]] Status ImportedIdImages(const std::vector<ImportedIdRecord>& ids,
                                         std::string* images);
+  // Forgets the ids that made records of one kind ('I' or 'E'), when
+  // those records were erased: a statement imported again then adds them
+  // again. Nothing to do when the table is missing.
+  [[nodiscard]] Status ForgetImportedIds(char kind);
 
   [[nodiscard]] Status LoadProfiles(std::vector<BankProfileRecord>* profiles);
   // Stores the profile in place of the one of the same name (without case),

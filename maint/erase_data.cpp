@@ -1,5 +1,7 @@
 #include "maint/erase_data.h"
 
+#include "data/statement_tables.h"
+
 namespace kpr {
 namespace {
 
@@ -13,6 +15,14 @@ bool Zap(DataStore& store, RecordTable table) {
   return s.ok();
 }
 
+// The bank transaction ids behind the records of a kind just erased are
+// forgotten after them (a crash between leaves ids whose lines then show
+// as duplicates, never records without their ids).
+void ForgetIds(DataStore& store, char kind) {
+  const Status s = StatementTables(store).ForgetImportedIds(kind);
+  if (!s.ok()) store.ui().Warn("Unable to erase the imported transaction ids: " + QString::fromStdString(s.message()));
+}
+
 }  // namespace
 
 void EraseData(DataStore& store) {
@@ -23,11 +33,13 @@ void EraseData(DataStore& store) {
     store.OpenIncomes();
     incomes_erased = Zap(store, store.incomes());
     store.CloseAll();
+    if (incomes_erased) ForgetIds(store, 'I');
   }
   if (ui.AskOkCancel("ERASE ALL EXPENSE DATA?")) {
     store.OpenExpenses();
     expenses_erased = Zap(store, store.expenses());
     store.CloseAll();
+    if (expenses_erased) ForgetIds(store, 'E');
   }
   if (incomes_erased && ui.AskOkCancel("ERASE ALL INCOME ACCOUNT DEFINITIONS?")) {
     store.OpenIncomeAccounts();

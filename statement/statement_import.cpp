@@ -78,7 +78,7 @@ Status ImportStatement(DataStore& store, const StatementPreview& preview, const 
       }
       expenses.push_back(std::move(r));
     }
-    if (!line.id.empty()) ids.push_back({line.account, line.id, file_name, today});
+    if (!line.id.empty()) ids.push_back({line.account, line.id, file_name, today, p.income ? 'I' : 'E'});
   }
   if (incomes.empty() && expenses.empty()) return Status::OK();
 

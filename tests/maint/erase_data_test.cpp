@@ -1,3 +1,4 @@
+#include "data/statement_tables.h"
 #include "data/store_access.h"
 #include "maint/erase_data.h"
 
@@ -77,6 +78,37 @@ INSTANTIATE_TEST_SUITE_P(
       for (bool a : info.param.answers) name += a ? 'Y' : 'N';
       return name;
     });
+
+}  // namespace
+}  // namespace kpr
+
+namespace kpr {
+namespace {
+
+// The bank transaction ids behind erased records are forgotten with them,
+// those of the other kind kept: a statement imported again adds back only
+// what was erased.
+TEST_F(EraseDataTest, ErasingRecordsForgetsTheirImportedIds) {
+  StatementTables tables(*store_);
+  RecordTable ids(nullptr, nullptr, {});
+  ASSERT_TRUE(tables.OpenImportedIds(&ids).ok());
+  std::string images;
+  const QDate day(2026, 2, 1);
+  ASSERT_TRUE(tables.ImportedIdImages({{"A", "in-1", "bank.ofx", day, 'I'},
+                                       {"A", "out-1", "bank.ofx", day, 'E'},
+                                       {"A", "in-2", "bank.ofx", day, 'I'}},
+                                      &images).ok());
+  uint32_t first = 0;
+  ASSERT_TRUE(StoreAccess::OpenedTable(*store_, kImportedIdTable)->AppendRecords(images, &first).ok());
+  store_->CloseAll();
+
+  for (bool a : {true, false, false}) ui_.Answer(a);  // the income records only
+  EraseData(*store_);
+  std::vector<std::string> keys;
+  ASSERT_TRUE(tables.LoadImportedIds(&keys).ok());
+  EXPECT_EQ(keys, std::vector<std::string>{ImportedIdKey("A", "out-1")});
+  EXPECT_FALSE(store_->AnyTableOpen());
+}
 
 }  // namespace
 }  // namespace kpr
