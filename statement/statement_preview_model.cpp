@@ -146,7 +146,7 @@ QVariant StatementPreviewModel::data(const QModelIndex& index, int role) const {
       if (column == kTick) return p.ticked ? Qt::Checked : Qt::Unchecked;
       break;
     case Qt::TextAlignmentRole:
-      if (column == kAmount) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+      if (column == kAmount) return QVariant(static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
       break;
     case Qt::ForegroundRole:
       // A line left out reads as such.
@@ -187,7 +187,7 @@ QVariant StatementPreviewModel::headerData(int section, Qt::Orientation orientat
     return n > 0 ? QVariant(n) : QVariant(QString());
   }
   if (role == Qt::TextAlignmentRole && section == kAmount) {
-    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return QVariant(static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
   }
   if (role != Qt::DisplayRole) return QVariant();
   static const char* const kHeadings[] = {"Import", "Date",  "Payee/Description", "Amount",
