@@ -140,6 +140,7 @@ CsvMappingPage::CsvMappingPage(DataStore& store, QWidget* parent)
   sample_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sample_->setWordWrap(false);
   sample_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  sample_->verticalHeader()->setDefaultSectionSize(sample_->fontMetrics().height() + 6);
   message_ = new QLabel(this);
   message_->setObjectName("LabelMessage");
   message_->setWordWrap(true);

@@ -25,7 +25,7 @@ StatementImportDialog::StatementImportDialog(DataStore& store, int default_folde
     : QDialog(parent), store_(store), default_folder_(default_folder) {
   setObjectName("TStatementImportF");
   setWindowTitle("Import Bank Statement");
-  resize(1040, 640);
+  resize(1180, 660);
   step_label_ = new QLabel(this);
   step_label_->setObjectName("LabelStep");
   QFont bold = step_label_->font();

@@ -10,6 +10,7 @@
 #include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "data/data_store.h"
 #include "statement/import_rule_dialog.h"
@@ -50,10 +51,10 @@ StatementPreviewPage::StatementPreviewPage(DataStore& store, const ChoiceLists& 
   auto chars = [&m](int n) { return m.horizontalAdvance(QString(n, 'n')); };
   using C = StatementPreviewModel;
   const std::pair<int, int> widths[] = {
-      {C::kTick, m.horizontalAdvance("Import") + 16}, {C::kDate, m.horizontalAdvance("00/00/0000") + 12},
-      {C::kPayee, chars(24)}, {C::kAmount, m.horizontalAdvance("-000,000.00") + 12},
-      {C::kBecomes, m.horizontalAdvance("Expense") + 14}, {C::kAccount, chars(17)},
-      {C::kFolder, chars(14)}, {C::kCheck, m.horizontalAdvance("Check") + 14},
+      {C::kTick, m.horizontalAdvance("Import") + 16}, {C::kDate, m.horizontalAdvance("00/00/00") + 14},
+      {C::kPayee, chars(22)}, {C::kAmount, m.horizontalAdvance("-00,000.00") + 14},
+      {C::kBecomes, m.horizontalAdvance("Expense") + 14}, {C::kAccount, chars(19)},
+      {C::kFolder, chars(11)}, {C::kCheck, m.horizontalAdvance("Check") + 14},
       {C::kMemo, chars(14)}, {C::kStatus, m.horizontalAdvance("needs account") + 14}};
   for (auto [column, width] : widths) grid_->setColumnWidth(column, width);
   grid_->installEventFilter(this);
@@ -76,7 +77,6 @@ StatementPreviewPage::StatementPreviewPage(DataStore& store, const ChoiceLists& 
   problems_->setModel(problem_lines_);
   problems_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   problems_->setUniformItemSizes(true);
-  problems_->setMaximumHeight(m.height() * 5 + 8);
   problems_label_ = new QLabel("Lines that could not be read:", this);
   problems_label_->setBuddy(problems_);
 
@@ -221,6 +221,9 @@ void StatementPreviewPage::ShowProblems() {
     lines << where + ": " + p.reason;
   }
   problem_lines_->setStringList(lines);
+  // As tall as its lines, up to four; a longer list scrolls.
+  const int shown = std::clamp(static_cast<int>(lines.size()), 1, 4);
+  problems_->setFixedHeight(std::max(problems_->sizeHintForRow(0), problems_->fontMetrics().height() + 4) * shown + 2 * problems_->frameWidth() + 2);
   problems_label_->setVisible(!lines.isEmpty());
   problems_->setVisible(!lines.isEmpty());
 }
