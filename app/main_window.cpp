@@ -144,6 +144,9 @@ QWidget* MainWindow::BuildIncomeExpensePage() {
         &MainWindow::ExpenseClicked},
        {"BtnImport", "import", "Import\nPayments", "Import Income Data from TARN VANTO program.",
         &MainWindow::ImportClicked, kWrites},
+       {"BtnImportStatement", "statement_import", "Import\nStatement",
+        "Import a bank or card statement (CSV, OFX, QFX, QIF).", &MainWindow::ImportStatementClicked,
+        kWrites},
        {"BtnRateChange", "rate_change", "Rate\nChange", "Adjust rate based expense amounts.",
         &MainWindow::RateChangeClicked, kWrites}});
   folder_box_ = new NumberedChoiceBox("FolderCBox", /*editable=*/false, page);
@@ -159,9 +162,10 @@ QWidget* MainWindow::BuildIncomeExpensePage() {
   box_layout->setContentsMargins(0, 0, 0, 0);
   box_layout->addWidget(label);
   box_layout->addWidget(folder_box_);
-  grid->addWidget(box, 1, 3, 1, 1, Qt::AlignBottom);
+  // Below the two full rows of buttons, in the right-hand column.
+  grid->addWidget(box, 2, 3, 1, 1, Qt::AlignTop);
   grid->setColumnStretch(4, 1);
-  grid->setRowStretch(2, 1);
+  grid->setRowStretch(3, 1);
   return page;
 }
 

@@ -115,6 +115,9 @@ class MainWindow : public QMainWindow {
   // own tables), and BtnUndo, which asks before undoing the last of them
   // and is enabled only while there is one to undo.
   void ImportClicked();
+  // BtnImportStatement: the statement import, which opens its own tables,
+  // its lines going to the Default Folder unless the user says otherwise.
+  void ImportStatementClicked();
   void RateChangeClicked();
   void ArchiveClicked() { ArchiveOrDeArchive(true); }
   void DeArchiveClicked() { ArchiveOrDeArchive(false); }

@@ -1,5 +1,6 @@
-// The main window's bulk changes: the rate change, the payment import,
-// archive and de-archive, and the undo of the last of them.
+// The main window's bulk changes: the rate change, the payment import, the
+// statement import, archive and de-archive, and the undo of the last of
+// them.
 #include <QToolButton>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "bulk/bulk_undo.h"
 #include "bulk/payment_import_dialog.h"
 #include "bulk/rate_change_dialog.h"
+#include "statement/statement_import_dialog.h"
 
 namespace kpr {
 
@@ -18,6 +20,15 @@ void MainWindow::ImportClicked() {
     store_.OpenFolders();
     store_.OpenIncomeAccounts();
     store_.ui().RunModal(payment_import_);
+  });
+}
+
+void MainWindow::ImportStatementClicked() {
+  RunOperation([this] {
+    // Made afresh each time: nothing of the last file stays behind.
+    StatementImportDialog dialog(store_, state_.DefaultFolder, this);
+    connect(&dialog, &StatementImportDialog::HelpRequested, this, &MainWindow::ShowHelp);
+    store_.ui().RunModal(&dialog);
   });
 }
 

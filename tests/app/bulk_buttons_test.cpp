@@ -13,9 +13,14 @@
 #include "bulk/rate_change_dialog.h"
 #include "data/change_journal.h"
 #include "data/store_access.h"
+#include "statement/statement_file_page.h"
+#include "statement/statement_import_dialog.h"
+#include "statement/statement_preview_model.h"
+#include "statement/statement_preview_page.h"
 #include "tests/support/data_dir.h"
 #include "tests/support/main_window_loop.h"
 #include "tests/support/table_helpers.h"
+#include "tests/support/temp_dir.h"
 #include "text/clock.h"
 #include "text/locale_formats.h"
 
@@ -79,6 +84,7 @@ TEST_F(BulkButtonsTest, EachShowsItsDialogWithItsTables) {
     bool archive_mode;
   } cases[] = {{"BtnRateChange", "TRateChange", {"ACC", "EXP5"}, true},
                {"BtnImport", "TPmtImport", {"ACCI", "FOLDER", "INC5"}, true},
+               {"BtnImportStatement", "TStatementImportF", {}, true},
                {"BtnArchive", "TArchive", {}, true},
                {"BtnDeArchive", "TArchive", {}, false}};
   for (const Case& c : cases) {
@@ -135,6 +141,40 @@ TEST_F(BulkButtonsTest, UndoAsksAndRestoresTheLastBulkChange) {
   EXPECT_EQ(Amount(), Money::FromCents(6000));
   EXPECT_FALSE(undo->isEnabled());
   EXPECT_FALSE(store_->AnyTableOpen());
+}
+
+// A statement imported from BtnImportStatement is the last bulk change:
+// BtnUndo is enabled once the window closes, and takes the import back.
+TEST_F(BulkButtonsTest, AStatementImportIsUndoneLikeTheOtherBulkChanges) {
+  AddFolders({1});
+  AddAccounts(false, {1});
+  testing::TempDir files;
+  const std::string path = files.File("bank.csv");
+  testing::WriteFileBytes(path, "Date,Description,Amount\n01/10/2027,Paper,-12.00\n");
+  Start();
+  auto* undo = Button("BtnUndo");
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_EQ(Button("BtnImportStatement")->toolTip(), "Import a bank or card statement (CSV, OFX, QFX, QIF).");
+  EXPECT_EQ(Button("BtnImportStatement")->text(), "Import\nStatement");
+  testing::MainWindowLoop::Next<StatementImportDialog>(ui_, [&](StatementImportDialog& d) {
+    d.file_page()->path_edit()->setText(QString::fromStdString(path));
+    d.NextClicked();  // to the mapping
+    d.NextClicked();  // to the preview
+    d.preview_page()->model()->SetAccount({0}, /*income=*/false, 1);
+    d.ImportClicked();
+  });
+  Button("BtnImportStatement")->click();
+  EXPECT_EQ(ui_.texts(), std::vector<QString>{"0 income and 1 expense records were added."});
+  EXPECT_EQ(Amount(), Money::FromCents(1200));
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_FALSE(store_->AnyTableOpen());
+
+  ui_.Clear();
+  ui_.Answer(true);
+  undo->click();
+  ASSERT_EQ(ui_.texts().size(), 2u);
+  EXPECT_EQ(ui_.texts()[1], "Statement import undone: 1 record restored.");
+  EXPECT_FALSE(undo->isEnabled());
 }
 
 // A bulk change cut short (here the program is gone after the change's

@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, AboutShowsOkOnlyAfterTheSplash) {
 TEST_F(MainWindowTest, EveryOperationIsEnabled) {
   Start();
   for (const char* name : {"BtnBackup", "BtnRestore", "BtnUpgrade", "BtnReIndex", "BtnPack", "BtnEraseData", "BtnFolders", "BtnAccountE",
-                           "BtnAccountI", "BtnIncome", "BtnExpense", "BtnImport", "BtnRateChange",
+                           "BtnAccountI", "BtnIncome", "BtnExpense", "BtnImport", "BtnImportStatement", "BtnRateChange",
                            "BtnArchive", "BtnDeArchive"}) {
     EXPECT_TRUE(Find<QToolButton>(name)->isEnabled()) << name;
   }

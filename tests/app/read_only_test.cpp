@@ -106,7 +106,8 @@ struct Control {
 const Control kWindowControls[] = {
     {"BtnIncome", true},      {"BtnAccountI", true},   {"BtnFolders", true},
     {"BtnAccountE", true},    {"BtnExpense", true},    {"BtnImport", false},
-    {"BtnRateChange", false}, {"FolderCBox", true},    {"BtnExpRpt", true},
+    {"BtnRateChange", false}, {"BtnImportStatement", false}, {"FolderCBox", true},
+    {"BtnExpRpt", true},
     {"BtnProfRpt", true},     {"BtnGLRpt", true},      {"BtnIncRpt", true},
     {"MaskEdit1", true},      {"MaskEdit2", true},     {"BtnBackup", true},
     {"BtnRestore", false},    {"BtnArchive", false},   {"BtnDeArchive", false},
