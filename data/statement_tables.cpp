@@ -1,6 +1,9 @@
 #include "data/statement_tables.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "engine/codepage.h"
 
 #include "data/data_store.h"
 #include "data/installed_tables.h"
@@ -47,11 +50,18 @@ Status Refused(const Table* t, uint32_t recno, const std::string& why) {
 // whole (a pattern cut short would match other lines), so a store never
 // fails part-way through a new record.
 Status CheckRule(const ImportRuleRecord& r) {
+  // Stored as Windows-1252: a character it lacks would become '?', which
+  // in a pattern matches something else; one byte a character otherwise.
   auto too_long = [](const QString& text, int width, const char* what) {
-    return text.size() > width ? Status::InvalidArgument(std::string(what) + " \"" + text.toStdString() +
-                                                         "\" is longer than " +
-                                                         std::to_string(width) + " characters")
-                               : Status::OK();
+    const std::string stored = Utf8ToCp1252(text.toStdString());
+    if (std::count(stored.begin(), stored.end(), '?') != text.count(QLatin1Char('?'))) {
+      return Status::InvalidArgument(std::string(what) + " \"" + text.toStdString() +
+                                     "\" holds a character the rules table cannot store");
+    }
+    return stored.size() > static_cast<size_t>(width)
+               ? Status::InvalidArgument(std::string(what) + " \"" + text.toStdString() +
+                                         "\" is longer than " + std::to_string(width) + " characters")
+               : Status::OK();
   };
   KPR_RETURN_IF_ERROR(too_long(r.RuleName, 30, "The rule's name"));
   KPR_RETURN_IF_ERROR(too_long(r.Pattern, 60, "The pattern"));

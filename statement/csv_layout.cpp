@@ -40,7 +40,7 @@ const std::vector<HeaderNames>& KnownHeaders() {
   static const std::vector<HeaderNames> headers = {
       {&CsvColumns::date,
        {"date", "posted", "booking date", "transaction date", "datum", "posting date", "date posted",
-        "buchungstag", "buchungsdatum"}},
+        "posted date", "trans date", "trans. date", "value date", "buchungstag", "buchungsdatum"}},
       {&CsvColumns::payee,
        {"description", "payee", "name", "details", "narrative", "merchant", "payee name",
         "transaction description"}},
@@ -80,6 +80,16 @@ bool IsDateOrAmount(const QString& cell) {
   }
   return ParseStatementAmount(cell, DecimalMark::kPoint, &unused) ||
          ParseStatementAmount(cell, DecimalMark::kComma, &unused);
+}
+
+// At least nine in ten of the texts read as dates in one order.
+bool MostlyDates(const std::vector<QString>& texts) {
+  for (DateOrder o : kOrders) {
+    size_t read = 0;
+    for (const QString& t : texts) read += ParseStatementDate(t, o).isValid() ? 1 : 0;
+    if (read * 10 >= texts.size() * 9) return true;
+  }
+  return false;
 }
 
 bool HasLetter(const QString& cell) {
@@ -147,7 +157,12 @@ void MatchData(const std::vector<CsvRow>& data, size_t width, CsvColumns* c) {
   for (int col = 1; c->date == 0 && col <= columns; ++col) {
     DateOrder unused;
     const std::vector<QString> cells = ColumnCells(data, col);
-    if (!IsUsed(*c, col) && !cells.empty() && DetectDateOrder(cells, &unused)) c->date = col;
+    // Nearly every cell a date in one order: a bad date or two (02/30)
+    // must not hide the column; their rows are then listed as problems.
+    if (!IsUsed(*c, col) && !cells.empty() &&
+        (DetectDateOrder(cells, &unused) || MostlyDates(cells))) {
+      c->date = col;
+    }
   }
   for (int col = 1; c->amount == 0 && c->debit == 0 && c->credit == 0 && col <= columns; ++col) {
     const std::vector<QString> cells = ColumnCells(data, col);

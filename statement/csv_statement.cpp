@@ -105,6 +105,10 @@ Status ParseCsvStatement(std::string_view bytes, const std::string& file, const 
   if (c.amount <= 0 && c.debit <= 0 && c.credit <= 0) {
     return Status::InvalidArgument(file + ": no column is chosen for the amount (or debit and credit)");
   }
+  if (c.amount > 0 && (c.debit > 0 || c.credit > 0)) {
+    return Status::InvalidArgument(file + ": an amount column and debit or credit columns are both "
+                                          "chosen; choose one or the other");
+  }
   for (int column : {c.payee, c.memo, c.check, c.amount, c.debit, c.credit, c.id}) {
     if (column < 0) return Status::InvalidArgument(file + ": a column number is negative");
   }

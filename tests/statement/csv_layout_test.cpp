@@ -120,5 +120,38 @@ TEST(CsvLayoutTest, GuessOfAFileWithoutColumnsLeavesThemUnchosen) {
   }
 }
 
+
+// A US bank's "Posted Date" header, and a data row whose date cannot be:
+// the column is still found, and the row is listed as a problem.
+TEST(CsvLayoutTest, GuessFindsTheDateColumnDespiteABadDate) {
+  const struct {
+    const char* name;
+    std::string csv;
+  } cases[] = {
+      {"header", "Posted Date,Payee,Amount\n01/05/2026,A,1.00\n01/06/2026,B,-2.00\n"},
+      {"data", "x,y,z\n01/05/2026,A,1.00\n02/30/2026,B,-2.00\n" + std::string() +
+                   [] {
+                     std::string rows;
+                     for (int d = 1; d <= 20; ++d) rows += "01/" + std::to_string(10 + d % 10) + "/2026,C,3.00\n";
+                     return rows;
+                   }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CsvLayout layout = GuessCsvLayout(c.csv, "bank.csv");
+    EXPECT_EQ(layout.columns.date, 1);
+    Statement st;
+    ASSERT_TRUE(ParseCsvStatement(c.csv, "bank.csv", layout, &st).ok());
+    EXPECT_EQ(st.problems.size(), std::string(c.name) == "data" ? 1u : 0u);
+  }
+  // An amount column and debit/credit columns at once cannot both hold.
+  CsvLayout both;
+  both.columns.date = 1;
+  both.columns.amount = 3;
+  both.columns.debit = 2;
+  Statement st;
+  EXPECT_TRUE(ParseCsvStatement(cases[0].csv, "bank.csv", both, &st).IsInvalidArgument());
+}
+
 }  // namespace
 }  // namespace kpr

@@ -281,6 +281,9 @@ TEST_F(StatementImportTest, RulesAreStoredMovedAndRemoved) {
   ImportRuleRecord long_one = Rule("Long", 'C', "", 'E', 1);
   long_one.Pattern = QString(61, 'x');
   EXPECT_TRUE(tables.StoreRule(&long_one).IsInvalidArgument());
+  // A character Windows-1252 lacks would be stored as '?'.
+  ImportRuleRecord greek = Rule("Greek", 'P', "Ταβέρνα", 'E', 1);
+  EXPECT_TRUE(tables.StoreRule(&greek).IsInvalidArgument());
   ASSERT_TRUE(tables.LoadRules(&rules).ok());
   EXPECT_EQ(rules.size(), 2u);
   EXPECT_FALSE(store_->AnyTableOpen());
