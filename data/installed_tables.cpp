@@ -53,7 +53,7 @@ const std::vector<TableLayout>& StatementTableLayouts() {
                          F("Kind", 'C', 1), F("AccNo", 'N', 4), F("FolNo", 'N', 4),
                          F("PayText", 'C', 30)})},
       {kImportedIdTable, Laid({F("AcctId", 'C', 32), F("FitId", 'C', 64), F("FileName", 'C', 60),
-                         F("ImpDate", 'D', 8), F("Kind", 'C', 1)})},
+                         F("ImpDate", 'D', 8), F("Kind", 'C', 1), F("RecKey", 'C', 16)})},
       {kBankProfileTable, Laid({F("ProfName", 'C', 30), F("Delim", 'C', 1), F("SkipLines", 'N', 3),
                           F("HasHeader", 'L', 1), F("DateOrd", 'C', 3), F("DecMark", 'C', 1),
                           F("Encoding", 'C', 10), F("Columns", 'C', 100)})},

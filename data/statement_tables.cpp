@@ -270,16 +270,19 @@ Status StatementTables::SwapRules(uint32_t a, uint32_t b) {
   return Close(t, s);
 }
 
-Status StatementTables::LoadImportedIds(std::vector<std::string>* keys) {
+Status StatementTables::LoadImportedIds(std::vector<std::string>* keys,
+                                        std::vector<std::string>* record_keys) {
   keys->clear();
+  if (record_keys != nullptr) record_keys->clear();
   Table* t = nullptr;
   KPR_RETURN_IF_ERROR(Open(kImportedIdTable, false, &t));
   if (t == nullptr) return Status::OK();
-  const int acct = Field(t, "AcctId"), fit = Field(t, "FitId");
+  const int acct = Field(t, "AcctId"), fit = Field(t, "FitId"), rec = Field(t, "RecKey");
   Status s = t->ScanRecords([&](uint32_t recno, const char* bytes) {
     if (bytes[0] == '*') return true;
     const ScannedRecord r(&t->fields(), recno, bytes);
     keys->push_back(Trimmed(std::string(r.Raw(acct))) + '\n' + Trimmed(std::string(r.Raw(fit))));
+    if (record_keys != nullptr) record_keys->push_back(Trimmed(std::string(r.Raw(rec))));
     return true;
   });
   return Close(t, s);
@@ -298,7 +301,7 @@ Status StatementTables::ImportedIdImages(const std::vector<ImportedIdRecord>& id
   Table* t = StoreAccess::OpenedTable(store_, kImportedIdTable);
   if (t == nullptr) return Status::InvalidArgument(std::string(kImportedIdTable) + ".dbf is not open");
   const int acct = Field(t, "AcctId"), fit = Field(t, "FitId"), file = Field(t, "FileName"),
-            date = Field(t, "ImpDate"), kind = Field(t, "Kind");
+            date = Field(t, "ImpDate"), kind = Field(t, "Kind"), rec = Field(t, "RecKey");
   std::string image(t->dbf()->record_length(), ' ');
   return t->Compose(&image, [&] {
     Status s;
@@ -310,6 +313,7 @@ Status StatementTables::ImportedIdImages(const std::vector<ImportedIdRecord>& id
       if (s.ok()) s = t->SetText(file, id.FileName.toStdString());
       if (s.ok()) s = t->SetText(date, FullDateToYmd(id.ImpDate));
       if (s.ok()) s = t->SetText(kind, std::string(1, id.Kind));
+      if (s.ok()) s = t->SetText(rec, id.RecKey);
       if (!s.ok()) break;
       images->append(t->image());
     }

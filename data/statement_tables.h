@@ -51,6 +51,10 @@ struct ImportedIdRecord {
   QString FileName;  // the statement file's name, without its folder
   QDate ImpDate;     // the day it was imported
   char Kind = 'E';   // 'I': it made an income record, 'E' an expense
+  // What the record it made holds (kind, date, amount, payee), hashed: a
+  // record of the books with the same key may be that one, not one typed
+  // by hand (the record's number would not survive a pack).
+  std::string RecKey;
 };
 
 // A CSV column layout saved under a name for a bank's files.
@@ -84,7 +88,8 @@ class StatementTables {
 
   // The keys (ImportedIdKey) of every id imported; none when the table is
   // missing.
-  [[nodiscard]] Status LoadImportedIds(std::vector<std::string>* keys);
+  [[nodiscard]] Status LoadImportedIds(std::vector<std::string>* keys,
+                                       std::vector<std::string>* record_keys = nullptr);
   // Opens STMIDS for an import that appends to it (made empty first when
   // missing). The store's CloseAll closes it.
   [[nodiscard]] Status OpenImportedIds(RecordTable* out);

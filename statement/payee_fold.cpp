@@ -1,6 +1,7 @@
 #include "statement/payee_fold.h"
 
 #include <array>
+#include <cstdio>
 
 #include "engine/codepage.h"
 
@@ -116,6 +117,14 @@ std::string FoldWords(const QString& text) {
   std::string out;
   Fold(text, true, &out);
   return out;
+}
+
+std::string RecordKey(char kind, int ymd, int64_t cents, std::string_view folded_payee) {
+  const std::string text = std::string(1, kind) + std::to_string(ymd) + ' ' + std::to_string(cents) + ' ' +
+                           std::string(folded_payee);
+  char hex[20];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(FoldedHash(text)));
+  return hex;
 }
 
 bool SimilarPayees(std::string_view a, std::string_view b) {

@@ -26,6 +26,10 @@ uint64_t FoldedHash(std::string_view folded);
 // every run of anything else one space, none at either end.
 std::string FoldWords(const QString& text);
 
+// The key of an income ('I') or expense ('E') record as the books hold it
+// (date yyyymmdd, amount without sign, payee folded), 16 hex digits.
+std::string RecordKey(char kind, int ymd, int64_t cents, std::string_view folded_payee);
+
 // Two payees that may be the same one: equal once folded, or one the start
 // of the other and at least four characters long (a bank's
 // "AMAZON MKTPLACE PMTS" and a typed "Amazon"). Both folded.

@@ -4,6 +4,7 @@
 
 #include "data/change_journal.h"
 #include "data/statement_tables.h"
+#include "statement/payee_fold.h"
 #include "text/date_text.h"
 
 namespace kpr {
@@ -78,7 +79,12 @@ Status ImportStatement(DataStore& store, const StatementPreview& preview, const 
       }
       expenses.push_back(std::move(r));
     }
-    if (!line.id.empty()) ids.push_back({line.account, line.id, file_name, today, p.income ? 'I' : 'E'});
+    if (!line.id.empty()) {
+      const char kind = p.income ? 'I' : 'E';
+      const Money magnitude = p.income ? line.amount : -line.amount;
+      ids.push_back({line.account, line.id, file_name, today, kind,
+                     RecordKey(kind, DateNumber(line.date), magnitude.cents(), FoldText(p.payee.left(30)))});
+    }
   }
   if (incomes.empty() && expenses.empty()) return Status::OK();
 

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "data/scanned_record.h"
 #include "data/statement_tables.h"
@@ -108,6 +109,7 @@ struct Folded {
   std::string becomes;   // the text the record will hold
   int64_t day = 0;
   bool matched = false;
+  bool has_id = false;   // matched only to records not made from an id
 };
 
 Status LoadAccounts(DataStore& store, bool income, std::set<int>* out) {
@@ -137,8 +139,12 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
   KPR_RETURN_IF_ERROR(tables.LoadRules(&rule_records));
   ImportRules rules;
   KPR_RETURN_IF_ERROR(ImportRules::Compile(rule_records, &rules));
-  std::vector<std::string> id_keys;
-  KPR_RETURN_IF_ERROR(tables.LoadImportedIds(&id_keys));
+  std::vector<std::string> id_keys, record_keys;
+  KPR_RETURN_IF_ERROR(tables.LoadImportedIds(&id_keys, &record_keys));
+  // Records an import with transaction ids made: a line with an id is not
+  // matched to them by amount and payee (a new transaction like one last
+  // week is not that one), only to records typed by hand.
+  const std::unordered_set<std::string> id_made(record_keys.begin(), record_keys.end());
   const std::unordered_map<std::string, int> imported = [&] {
     std::unordered_map<std::string, int> m;
     for (auto& k : id_keys) m.emplace(std::move(k), 0);
@@ -214,6 +220,9 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
                              .arg(QString::fromStdString(line.id));
       } else if (auto [at, fresh] = ids_in_file.emplace(key, line.line); !fresh) {
         p.duplicate_of = QStringLiteral("the same transaction id as line %1").arg(at->second);
+      } else {
+        f.has_id = true;
+        side.AddCents(magnitude.cents(), index);
       }
     } else {
       side.AddCents(magnitude.cents(), index);
@@ -243,9 +252,17 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
           have_key = true;
           const int ymd = r.DateNumber(date);
           const int64_t day = DayOf(ymd);
+          int made_from_id = -1;  // not yet known
           for (size_t index : it->second) {
             Folded& f = folded[index];
             if (f.matched || std::abs(f.day - day) > 3) continue;
+            if (f.has_id) {
+              if (made_from_id < 0) {
+                made_from_id = !id_made.empty() &&
+                               id_made.count(RecordKey(income ? 'I' : 'E', ymd, it->first, key)) != 0;
+              }
+              if (made_from_id == 1) continue;
+            }
             if (!SimilarPayees(key, f.payee) && !SimilarPayees(key, f.becomes)) continue;
             f.matched = true;
             out->lines[index].duplicate_of =

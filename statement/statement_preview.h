@@ -1,9 +1,11 @@
 // What a statement would become before anything is written: each line an
 // income (money in) or an expense (money out), its account from the first
 // rule that takes it or, failing that, from the latest record of the same
-// payee ("as last time"), and whether it is already in the books (its bank
-// transaction id imported before or, for lines without an id, a record of
-// the same kind, amount and payee within three days).
+// payee ("as last time"), and whether it is already in the books: its bank
+// transaction id imported before, or a record of the same kind and amount
+// within three days with a similar payee (for a line with an id, only a
+// record not made by an import with ids: one typed by hand before the
+// bank's files were imported).
 #pragma once
 
 #include <QDate>

@@ -94,9 +94,9 @@ TEST_F(EraseDataTest, ErasingRecordsForgetsTheirImportedIds) {
   ASSERT_TRUE(tables.OpenImportedIds(&ids).ok());
   std::string images;
   const QDate day(2026, 2, 1);
-  ASSERT_TRUE(tables.ImportedIdImages({{"A", "in-1", "bank.ofx", day, 'I'},
-                                       {"A", "out-1", "bank.ofx", day, 'E'},
-                                       {"A", "in-2", "bank.ofx", day, 'I'}},
+  ASSERT_TRUE(tables.ImportedIdImages({{"A", "in-1", "bank.ofx", day, 'I', ""},
+                                       {"A", "out-1", "bank.ofx", day, 'E', ""},
+                                       {"A", "in-2", "bank.ofx", day, 'I', ""}},
                                       &images).ok());
   uint32_t first = 0;
   ASSERT_TRUE(StoreAccess::OpenedTable(*store_, kImportedIdTable)->AppendRecords(images, &first).ok());

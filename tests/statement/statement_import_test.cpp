@@ -126,12 +126,14 @@ TEST_F(StatementImportTest, RulesApplyInOrderThenTheLatestRecordOfThePayee) {
 TEST_F(StatementImportTest, DuplicatesByIdOrByAmountDateAndPayeeStartUnticked) {
   Add(false, {{kDay, 1, 4599, 1, false, false, "Office Depot"},
               {kDay, 1, 450, 1, false, false, "Coffee"},
-              {kDay.addDays(8), 1, 4599, 1, false, false, "Office Depot"}});
+              {kDay.addDays(8), 1, 4599, 1, false, false, "Office Depot"},
+              {kDay, 1, 777, 1, false, false, "Print Shop"}});
   Add(true, {{kDay.addDays(2), 1, 120000, 1, false, false, "ACME Corp"}});
   AddRule(Rule("Acme", 'C', "acme", 'I', 1, 0, "ACME Corp"));
   // An earlier import's id.
-  StatementPreview first = Preview(Of({Line(1, -30, -999, "Rent", "FIT-1")}));
-  first.lines[0].account = 1;
+  StatementPreview first =
+      Preview(Of({Line(1, -30, -999, "Rent", "FIT-1"), Line(2, -1, -350, "Coffee Bar", "FIT-3")}));
+  for (PreviewLine& line : first.lines) line.account = 1;
   Import(first);
   const StatementPreview p = Preview(Of({
       Line(1, 3, -4599, "OFFICE DEPOT #1138"),  // same amount, 3 days on, payee starts alike
@@ -144,8 +146,10 @@ TEST_F(StatementImportTest, DuplicatesByIdOrByAmountDateAndPayeeStartUnticked) {
       Line(8, 0, -999, "Rent", "FIT-2"),
       Line(9, 1, -999, "Rent", "FIT-2"),        // the same id again in the file
       Line(10, 0, 4599, "Office Depot"),        // money in: not the expense
+      Line(11, 1, -777, "PRINT SHOP", "FIT-9"), // a new id, but typed by hand before
+      Line(12, 0, -350, "Coffee Bar", "FIT-4"), // a new id like one imported: another coffee
   }));
-  const bool duplicate[] = {true, false, false, true, false, true, true, false, true, false};
+  const bool duplicate[] = {true, false, false, true, false, true, true, false, true, false, true, false};
   ASSERT_EQ(p.lines.size(), std::size(duplicate));
   for (size_t i = 0; i < p.lines.size(); ++i) {
     SCOPED_TRACE(i + 1);
