@@ -1,9 +1,13 @@
 // Pieces of CSV reading shared by the rows reader and the layout guess.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/status.h"
+#include "statement/csv_statement.h"
 
 namespace kpr {
 
@@ -18,6 +22,13 @@ std::vector<std::string_view> PhysicalLines(std::string_view bytes);
 // unclosed one runs to the end of the line): for guessing a layout from
 // files that the strict reader may refuse.
 std::vector<std::string> LooseCsvCells(std::string_view line, char delimiter);
+
+// ReadCsvRows one row at a time, each handed to `each` (and reused after):
+// a large file is read without holding its rows. On a malformed file the
+// rows before the fault have been handed on already.
+[[nodiscard]] Status ForEachCsvRow(std::string_view bytes, const std::string& file, char delimiter,
+                                   TextEncoding encoding, int skip_lines,
+                                   const std::function<void(CsvRow&)>& each);
 
 // libcsv's test for the blanks it trims around unquoted cells: blanks, and
 // tabs unless the tab separates cells.

@@ -3,6 +3,7 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "statement/csv_lines.h"
@@ -15,7 +16,8 @@ namespace {
 // What the parser's callbacks build.
 struct RowSink {
   TextEncoding encoding;
-  std::vector<CsvRow>* rows;
+  const std::function<void(CsvRow&)>* each;
+  CsvRow row;                      // reused from row to row
   std::vector<std::string> cells;  // the open row's cells so far, raw
   int row_line = 0;                // where the open row starts; 0 when none is open
   int next_row_line = 0;           // where a row that opens now starts
@@ -30,11 +32,11 @@ void OnCell(void* text, size_t size, void* data) {
 
 void OnRowEnd(int /*terminator*/, void* data) {
   auto* sink = static_cast<RowSink*>(data);
-  CsvRow row;
+  CsvRow& row = sink->row;
   row.line = sink->row_line;
-  row.cells.reserve(sink->cells.size());
+  row.cells.clear();
   for (const std::string& cell : sink->cells) row.cells.push_back(DecodeText(cell, sink->encoding));
-  sink->rows->push_back(std::move(row));
+  (*sink->each)(row);
   sink->cells.clear();
   sink->row_line = 0;
 }
@@ -97,6 +99,14 @@ Status ReadCsvRows(std::string_view bytes, const std::string& file, char delimit
 Status ReadCsvRows(std::string_view bytes, const std::string& file, char delimiter, TextEncoding encoding,
                    int skip_lines, std::vector<CsvRow>* rows) {
   rows->clear();
+  const Status s = ForEachCsvRow(bytes, file, delimiter, encoding, skip_lines,
+                                 [rows](CsvRow& row) { rows->push_back(std::move(row)); });
+  if (!s.ok()) rows->clear();
+  return s;
+}
+
+Status ForEachCsvRow(std::string_view bytes, const std::string& file, char delimiter, TextEncoding encoding,
+                     int skip_lines, const std::function<void(CsvRow&)>& each) {
   std::unique_ptr<csv_parser, ParserDeleter> parser(new csv_parser);
   if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) {
     parser.release();  // csv_init failed: nothing to free
@@ -105,7 +115,7 @@ Status ReadCsvRows(std::string_view bytes, const std::string& file, char delimit
   csv_set_delim(parser.get(), static_cast<unsigned char>(delimiter));
   csv_set_space_func(parser.get(), delimiter == '\t' ? CsvBlankOnly : CsvBlankWithTabs);
 
-  RowSink sink{encoding, rows, {}, 0, 0, 0};
+  RowSink sink{encoding, &each, {}, {}, 0, 0, 0};
   // Quotes seen so far, odd inside a quoted cell: in a well-formed file
   // (the strict parser refuses the rest) that tells where a cell opened.
   size_t quotes = 0;
@@ -124,13 +134,11 @@ Status ReadCsvRows(std::string_view bytes, const std::string& file, char delimit
       const char* what = csv_error(parser.get()) != CSV_EPARSE ? "out of memory"
                          : text[done] == '"'                   ? "a quote in the middle of an unquoted field"
                                                                : "text follows the closing quote of a field";
-      rows->clear();
       return Malformed(file, sink.line, sink.cells.size() + 1, what);
     }
   }
   if (csv_fini(parser.get(), OnCell, OnRowEnd, &sink) != 0) {
     const size_t column = sink.cells.size() + 1;
-    rows->clear();
     return Malformed(file, quote_line, column, "a quoted field is not closed");
   }
   return Status::OK();

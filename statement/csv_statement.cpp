@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "statement/csv_lines.h"
 #include "statement/statement_names.h"
 #include "statement/statement_values.h"
 
@@ -113,19 +114,27 @@ Status ParseCsvStatement(std::string_view bytes, const std::string& file, const 
     if (column < 0) return Status::InvalidArgument(file + ": a column number is negative");
   }
 
-  std::vector<CsvRow> rows;
-  KPR_RETURN_IF_ERROR(ReadCsvRows(bytes, file, layout.delimiter, layout.encoding, layout.skip_lines, &rows));
-  for (size_t i = layout.header ? 1 : 0; i < rows.size(); ++i) {
-    if (IsBlankRow(rows[i])) continue;
+  bool header = layout.header;
+  const Status s = ForEachCsvRow(bytes, file, layout.delimiter, layout.encoding, layout.skip_lines,
+                                 [&](const CsvRow& row) {
+    if (header) {
+      header = false;
+      return;
+    }
+    if (IsBlankRow(row)) return;
     StatementLine line;
     StatementProblem problem;
-    if (ReadRow(rows[i], layout, &line, &problem)) {
+    if (ReadRow(row, layout, &line, &problem)) {
       out->lines.push_back(std::move(line));
     } else {
       out->problems.push_back(std::move(problem));
     }
+  });
+  if (!s.ok()) {
+    out->lines.clear();
+    out->problems.clear();
   }
-  return Status::OK();
+  return s;
 }
 
 }  // namespace kpr

@@ -1,6 +1,9 @@
 #include "statement/statement_preview.h"
 
+#include <algorithm>
+#include <climits>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -42,66 +45,128 @@ class LatestByPayee {
     int date = 0;
     int account = 0;
   };
-  bool empty() const { return count_ == 0; }
+  bool empty() const { return keys_.empty(); }
   void Add(const std::string& folded) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    Slot& s = Probe(FoldedHash(folded), folded);
-    if (!s.used) {
-      s = {true, FoldedHash(folded), folded, {}};
-      ++count_;
+    if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
+    const uint64_t hash = FoldedHash(folded);
+    Slot& s = Probe(hash, folded);
+    if (s.key == 0) {
+      keys_.push_back(folded);
+      s = {hash, static_cast<uint32_t>(keys_.size()), {}};
     }
   }
   Latest* Find(uint64_t hash, std::string_view folded) {
-    if (count_ == 0) return nullptr;
+    if (keys_.empty()) return nullptr;
     Slot& s = Probe(hash, folded);
-    return s.used ? &s.latest : nullptr;
+    return s.key != 0 ? &s.latest : nullptr;
   }
   const Latest* Find(const std::string& folded) const {
     return const_cast<LatestByPayee*>(this)->Find(FoldedHash(folded), folded);
   }
 
  private:
+  // Small, so that the table stays in the cache: the key itself lies
+  // apart and is compared only when the hash agrees.
   struct Slot {
-    bool used = false;
     uint64_t hash = 0;
-    std::string key;
+    uint32_t key = 0;  // 1 + its place in keys_; 0: empty
     Latest latest;
   };
   Slot& Probe(uint64_t hash, std::string_view key) {
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
-      if (!s.used || (s.hash == hash && s.key == key)) return s;
+      if (s.key == 0 || (s.hash == hash && keys_[s.key - 1] == key)) return s;
     }
   }
   void Grow() {
     std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
     old.swap(slots_);
-    for (Slot& s : old) {
-      if (s.used) Probe(s.hash, s.key) = std::move(s);
+    for (const Slot& s : old) {
+      if (s.key != 0) Probe(s.hash, keys_[s.key - 1]) = s;
     }
   }
   std::vector<Slot> slots_;
-  size_t count_ = 0;
+  std::vector<std::string> keys_;
+};
+
+// The lines to look for by amount: kept sorted by amount, each amount's
+// run found through an open-addressed table, each line with its day, so a
+// record of another amount costs one probe and one of the same amount on
+// another day touches nothing else.
+class AmountIndex {
+ public:
+  struct Candidate {
+    int64_t cents;
+    int64_t day;
+    size_t index;  // the line
+  };
+  bool empty() const { return candidates_.empty(); }
+  void Add(int64_t cents, int64_t day, size_t index) {
+    candidates_.push_back({cents, day, index});
+    first_day_ = std::min(first_day_, day);
+    last_day_ = std::max(last_day_, day);
+  }
+  // Whether a record of that day may be a line's: within three days of
+  // one. Most records of the books lie outside a statement's weeks, and
+  // this is asked before the amount's probe, which misses the cache.
+  bool NearADay(int64_t day) const {
+    return day >= first_day_ - 3 && day <= last_day_ + 3 && near_[static_cast<size_t>(day - first_day_ + 3)];
+  }
+  // After the last Add.
+  void Seal() {
+    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
+      return a.cents != b.cents ? a.cents < b.cents : a.index < b.index;
+    });
+    if (!candidates_.empty()) {
+      near_.assign(static_cast<size_t>(last_day_ - first_day_ + 7), false);
+      for (const Candidate& c : candidates_) {
+        for (int64_t d = c.day - 3; d <= c.day + 3; ++d) near_[static_cast<size_t>(d - first_day_ + 3)] = true;
+      }
+    }
+    size_t size = 64;
+    while (size < 2 * candidates_.size()) size *= 2;
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    for (size_t i = 0; i < candidates_.size();) {
+      size_t j = i;
+      while (j < candidates_.size() && candidates_[j].cents == candidates_[i].cents) ++j;
+      size_t at = Hash(candidates_[i].cents) & mask_;
+      while (slots_[at].end != 0) at = (at + 1) & mask_;
+      slots_[at] = {candidates_[i].cents, static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
+      i = j;
+    }
+  }
+  // The lines of that amount, in line order; empty when none.
+  std::span<const Candidate> Find(int64_t cents) const {
+    for (size_t at = Hash(cents) & mask_;; at = (at + 1) & mask_) {
+      const Slot& s = slots_[at];
+      if (s.end == 0) return {};
+      if (s.cents == cents) return {candidates_.data() + s.begin, candidates_.data() + s.end};
+    }
+  }
+
+ private:
+  struct Slot {
+    int64_t cents = 0;
+    uint32_t begin = 0, end = 0;  // end 0: empty
+  };
+  static size_t Hash(int64_t cents) {
+    return static_cast<size_t>((static_cast<uint64_t>(cents) * 0x9E3779B97F4A7C15ULL) >> 20);
+  }
+  std::vector<Candidate> candidates_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  int64_t first_day_ = INT64_MAX, last_day_ = INT64_MIN;
+  std::vector<bool> near_;  // from first_day_ - 3
 };
 
 // One kind's side of the preview: its lines, looked for in its table.
 struct KindLookup {
-  std::vector<size_t> without_id;            // lines checked by amount, date and payee
-  std::unordered_map<int64_t, std::vector<size_t>> by_cents;
-  // Amounts of the lines in by_cents, one bit each by their low bits: most
-  // records are passed over without a hash lookup.
-  std::vector<bool> cents_seen = std::vector<bool>(kCentsBits);
+  AmountIndex by_cents;  // lines checked by amount, date and payee
   // Folded payees of the lines wanting "as last time", and the latest
   // record of each found so far.
   LatestByPayee latest;
-
-  static constexpr size_t kCentsBits = size_t{1} << 20;
-  void AddCents(int64_t cents, size_t index) {
-    by_cents[cents].push_back(index);
-    cents_seen[static_cast<uint64_t>(cents) & (kCentsBits - 1)] = true;
-  }
-  bool MayHave(int64_t cents) const { return cents_seen[static_cast<uint64_t>(cents) & (kCentsBits - 1)]; }
 };
 
 struct Folded {
@@ -222,10 +287,10 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
         p.duplicate_of = QStringLiteral("the same transaction id as line %1").arg(at->second);
       } else {
         f.has_id = true;
-        side.AddCents(magnitude.cents(), index);
+        side.by_cents.Add(magnitude.cents(), f.day, index);
       }
     } else {
-      side.AddCents(magnitude.cents(), index);
+      side.by_cents.Add(magnitude.cents(), f.day, index);
     }
     if (p.why.isEmpty() && !f.payee.empty()) side.latest.Add(f.payee);
     folded.push_back(std::move(f));
@@ -234,6 +299,8 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
 
   // One pass over each table: the records the lines may duplicate, and the
   // latest record of each payee still without an account.
+  income_side.by_cents.Seal();
+  expense_side.by_cents.Seal();
   auto scan = [&](RecordTable& table, KindLookup& side, bool income) -> Status {
     if (side.by_cents.empty() && side.latest.empty()) return Status::OK();
     const auto& fi = store.inc_f();
@@ -244,28 +311,31 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
     std::string key;
     return table.ScanLive([&](const ScannedRecord& r) {
       bool have_key = false;
-      if (duplicates) {
+      const int ymd = duplicates ? r.DateNumber(date) : 0;
+      const int64_t day = DayOf(ymd);
+      if (duplicates && side.by_cents.NearADay(day)) {
         const int64_t cents = r.Amount(amount).cents();
-        const auto it = side.MayHave(cents) ? side.by_cents.find(cents) : side.by_cents.end();
-        if (it != side.by_cents.end()) {
-          FoldStoredText(r.Raw(text), &key);
-          have_key = true;
-          const int ymd = r.DateNumber(date);
-          const int64_t day = DayOf(ymd);
+        const std::span<const AmountIndex::Candidate> same = side.by_cents.Find(cents);
+        if (!same.empty()) {
           int made_from_id = -1;  // not yet known
-          for (size_t index : it->second) {
-            Folded& f = folded[index];
-            if (f.matched || std::abs(f.day - day) > 3) continue;
+          for (const AmountIndex::Candidate& c : same) {
+            if (std::abs(c.day - day) > 3) continue;
+            Folded& f = folded[c.index];
+            if (f.matched) continue;
+            if (!have_key) {
+              FoldStoredText(r.Raw(text), &key);
+              have_key = true;
+            }
             if (f.has_id) {
               if (made_from_id < 0) {
                 made_from_id = !id_made.empty() &&
-                               id_made.count(RecordKey(income ? 'I' : 'E', ymd, it->first, key)) != 0;
+                               id_made.count(RecordKey(income ? 'I' : 'E', ymd, cents, key)) != 0;
               }
               if (made_from_id == 1) continue;
             }
             if (!SimilarPayees(key, f.payee) && !SimilarPayees(key, f.becomes)) continue;
             f.matched = true;
-            out->lines[index].duplicate_of =
+            out->lines[c.index].duplicate_of =
                 QStringLiteral("%1 record %2 of %3, %4")
                     .arg(QString::fromStdString(table.file_name()))
                     .arg(r.recno())
