@@ -4,12 +4,14 @@
 #include <memory>
 
 #include "data/data_store.h"
+#include "data/statement_tables.h"
 #include "data/table_names.h"
 #include "engine/dbf_table.h"
 #include "engine/group_file.h"
 #include "engine/key_expression.h"
 #include "engine/name_match.h"
 #include "engine/ntx_index.h"
+#include "tools/console_ui.h"
 
 namespace kpr {
 namespace {
@@ -30,12 +32,28 @@ class Checker {
   std::vector<DataProblem> Run() {
     CheckSettings();
     for (const TableIndexes& ix : DataStore::Indexes()) CheckTable(ix);
+    CheckStatementTables();
     return std::move(problems_);
   }
 
  private:
   void Problem(std::string p, Mend mend = Mend::kNone, std::string table = "") {
     problems_.push_back({std::move(p), mend, std::move(table)});
+  }
+  // The statement import's tables, where the books have them: each opens
+  // with its fields and holds values the import can use (read only).
+  void CheckStatementTables() {
+    ConsoleUi ui;
+    DataStore store(dir_, &ui, fs_);
+    store.set_read_only(true);
+    StatementTables tables(store);
+    std::vector<ImportRuleRecord> rules;
+    std::vector<std::string> ids;
+    std::vector<BankProfileRecord> profiles;
+    for (const Status& s : {tables.LoadRules(&rules), tables.LoadImportedIds(&ids), tables.LoadProfiles(&profiles)}) {
+      if (!s.ok()) Problem(s.message());
+    }
+    (void)store.CloseEvery();  // opened for reading: nothing pending
   }
   // What a tag holds or how it is kept: a rebuild of every index mends it.
   void IndexProblem(std::string p) { Problem(std::move(p), Mend::kReindex); }

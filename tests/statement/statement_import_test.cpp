@@ -310,6 +310,12 @@ TEST_F(StatementImportTest, ARuleTableWrittenElsewhereWithABadValueIsRefusedByRe
   EXPECT_NE(s.message().find("STMRULE.dbf record 1: MatchHow is neither C, S nor P"), std::string::npos)
       << s.ToString();
   EXPECT_TRUE(rules.empty());
+  // kprdata check says so too, and writes nothing.
+  const std::string before = ReadFileBytes(Path("STMRULE.dbf"));
+  const std::vector<std::string> problems = CheckDataDirectory(dir_.path());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("STMRULE.dbf record 1"), std::string::npos) << problems[0];
+  EXPECT_EQ(ReadFileBytes(Path("STMRULE.dbf")), before);
 }
 
 }  // namespace
