@@ -1,5 +1,7 @@
 // DataStore's records: read from the current record of their table, and
 // assigned back to it (all fields or none) when stored.
+#include <functional>
+
 #include "data/change_journal.h"
 #include "data/data_store.h"
 #include "data/scanned_record.h"
@@ -120,41 +122,37 @@ Status DataStore::AssignIncome(const IncomeRecord& r, const std::string& date) {
   return Finish(t, before, s);
 }
 
-Status DataStore::IncomeRecordImages(const std::vector<IncomeRecord>& records, std::string* images) {
+// Whole records of table t, composed one after another into *images by
+// assign(i) for i from 0 to n (all or none).
+static Status ComposeImages(Table* t, size_t n, const std::function<Status(size_t)>& assign,
+                            std::string* images) {
   images->clear();
-  Table* t = inc5;
-  images->reserve(records.size() * t->dbf()->record_length());
+  images->reserve(n * t->dbf()->record_length());
   std::string image(t->dbf()->record_length(), ' ');
-  // The century window's year, taken once: the clock reads the time zone.
-  const int this_year = Clock::Today().year();
   return t->Compose(&image, [&] {
     Status s;
-    for (const IncomeRecord& r : records) {
-      s = AssignIncome(r, DateToYmd(r.IncDate.date(), this_year));
-      if (!s.ok()) break;
-      images->append(t->image());
+    for (size_t i = 0; i < n && s.ok(); ++i) {
+      s = assign(i);
+      if (s.ok()) images->append(t->image());
     }
     if (!s.ok()) images->clear();
     return s;
   });
 }
 
-Status DataStore::ExpenseRecordImages(const std::vector<ExpenseRecord>& records, std::string* images) {
-  images->clear();
-  Table* t = exp5;
-  images->reserve(records.size() * t->dbf()->record_length());
-  std::string image(t->dbf()->record_length(), ' ');
+Status DataStore::IncomeRecordImages(const std::vector<IncomeRecord>& records, std::string* images) {
+  // The century window's year, taken once: the clock reads the time zone.
   const int this_year = Clock::Today().year();
-  return t->Compose(&image, [&] {
-    Status s;
-    for (const ExpenseRecord& r : records) {
-      s = AssignExpense(r, DateToYmd(r.ExpDate.date(), this_year));
-      if (!s.ok()) break;
-      images->append(t->image());
-    }
-    if (!s.ok()) images->clear();
-    return s;
-  });
+  return ComposeImages(inc5, records.size(), [&](size_t i) {
+    return AssignIncome(records[i], DateToYmd(records[i].IncDate.date(), this_year));
+  }, images);
+}
+
+Status DataStore::ExpenseRecordImages(const std::vector<ExpenseRecord>& records, std::string* images) {
+  const int this_year = Clock::Today().year();
+  return ComposeImages(exp5, records.size(), [&](size_t i) {
+    return AssignExpense(records[i], DateToYmd(records[i].ExpDate.date(), this_year));
+  }, images);
 }
 
 Status DataStore::StoreExpense(const ExpenseRecord& r) {

@@ -88,6 +88,18 @@ Status CheckRule(const ImportRuleRecord& r) {
   return Status::OK();
 }
 
+Status NoRules() { return Status::NotFound(std::string(kImportRuleTable) + ".dbf: there are no rules"); }
+
+// Makes the live rule at recno current, or says it is gone.
+Status GoToRule(Table* t, uint32_t recno) {
+  const Positioned p = t->Go(recno);
+  if (!p.ok()) return p.status();
+  if (p.result() != Table::kOnRecord || t->Deleted()) {
+    return Status::NotFound(RecordName(t, recno) + ": the rule is no longer there");
+  }
+  return Status::OK();
+}
+
 Status SetAmount(Table* t, int field, const std::optional<Money>& amount) {
   if (!amount) return t->SetText(field, "");
   return WriteAmount(t, field, *amount);
@@ -99,21 +111,21 @@ std::string ImportedIdKey(const std::string& acct_id, const std::string& fit_id)
   return Fitted(acct_id, 32) + '\n' + Fitted(fit_id, 64);
 }
 
-Status StatementTables::Open(const char* name, bool create, Table** out) {
+Status StatementTables::Open(const char* name, Access access, Table** out) {
   *out = nullptr;
   Engine& engine = StoreAccess::engine(store_);
   FileSystem* fs = engine.fs();
   const TableLayout* layout = FindLayout(name);
   const std::string path = ResolvePath(fs, store_.directory(), TableFileName(name));
   if (!fs->Exists(path)) {
-    if (!create) return Status::OK();
+    if (access != Access::kCreate) return Status::OK();
     if (store_.read_only()) {
       return Status::InvalidArgument(path + ": the books are open for reading only");
     }
     KPR_RETURN_IF_ERROR(CreateTable(fs, JoinPath(store_.directory(), TableFileName(name)), *layout));
   }
   OpenOptions options;
-  options.read_only = !create || store_.read_only();
+  options.read_only = access == Access::kRead || store_.read_only();
   Table* t = nullptr;
   KPR_RETURN_IF_ERROR(engine.Open(name, &t, options));
   Status s;
@@ -145,7 +157,7 @@ Status StatementTables::Close(Table* t, Status s) {
 Status StatementTables::LoadRules(std::vector<ImportRuleRecord>* rules) {
   rules->clear();
   Table* t = nullptr;
-  KPR_RETURN_IF_ERROR(Open(kImportRuleTable, false, &t));
+  KPR_RETURN_IF_ERROR(Open(kImportRuleTable, Access::kRead, &t));
   if (t == nullptr) return Status::OK();
   const int ord = Field(t, "RuleOrd"), name = Field(t, "RuleName"), how = Field(t, "MatchHow"),
             pattern = Field(t, "Pattern"), min = Field(t, "AmtMin"), max = Field(t, "AmtMax"),
@@ -193,7 +205,7 @@ Status StatementTables::LoadRules(std::vector<ImportRuleRecord>* rules) {
 Status StatementTables::StoreRule(ImportRuleRecord* rule) {
   KPR_RETURN_IF_ERROR(CheckRule(*rule));
   Table* t = nullptr;
-  KPR_RETURN_IF_ERROR(Open(kImportRuleTable, true, &t));
+  KPR_RETURN_IF_ERROR(Open(kImportRuleTable, Access::kCreate, &t));
   Status s;
   if (rule->recno == 0) {
     int last = 0;
@@ -206,11 +218,7 @@ Status StatementTables::StoreRule(ImportRuleRecord* rule) {
     rule->RuleOrd = last + 1;
     if (s.ok()) s = t->AppendBlank();
   } else {
-    const Positioned p = t->Go(rule->recno);
-    s = p.status();
-    if (s.ok() && (p.result() != Table::kOnRecord || t->Deleted())) {
-      s = Status::NotFound(RecordName(t, rule->recno) + ": the rule is no longer there");
-    }
+    s = GoToRule(t, rule->recno);
   }
   const std::string before = t->image();
   auto set = [&](const Status& step) {
@@ -234,12 +242,9 @@ Status StatementTables::StoreRule(ImportRuleRecord* rule) {
 
 Status StatementTables::DeleteRule(uint32_t recno) {
   Table* t = nullptr;
-  KPR_RETURN_IF_ERROR(Open(kImportRuleTable, true, &t));
-  const Positioned p = t->Go(recno);
-  Status s = p.status();
-  if (s.ok() && p.result() != Table::kOnRecord) {
-    s = Status::NotFound(RecordName(t, recno) + ": the rule is no longer there");
-  }
+  KPR_RETURN_IF_ERROR(Open(kImportRuleTable, Access::kWrite, &t));
+  if (t == nullptr) return NoRules();
+  Status s = GoToRule(t, recno);
   if (s.ok()) s = t->Delete();
   if (s.ok()) s = t->Flush();
   return Close(t, s);
@@ -247,17 +252,13 @@ Status StatementTables::DeleteRule(uint32_t recno) {
 
 Status StatementTables::SwapRules(uint32_t a, uint32_t b) {
   Table* t = nullptr;
-  KPR_RETURN_IF_ERROR(Open(kImportRuleTable, true, &t));
+  KPR_RETURN_IF_ERROR(Open(kImportRuleTable, Access::kWrite, &t));
+  if (t == nullptr) return NoRules();
   const int ord = Field(t, "RuleOrd");
   int64_t ord_a = 0, ord_b = 0;
   Status s;
   for (auto [recno, out] : {std::pair{a, &ord_a}, std::pair{b, &ord_b}}) {
-    if (!s.ok()) break;
-    const Positioned p = t->Go(recno);
-    s = p.status();
-    if (s.ok() && (p.result() != Table::kOnRecord || t->Deleted())) {
-      s = Status::NotFound(RecordName(t, recno) + ": the rule is no longer there");
-    }
+    if (s.ok()) s = GoToRule(t, recno);
     if (s.ok()) *out = t->Long(ord);
   }
   // Two rules that share a place (written by another program) are set
@@ -275,7 +276,7 @@ Status StatementTables::LoadImportedIds(std::vector<std::string>* keys,
   keys->clear();
   if (record_keys != nullptr) record_keys->clear();
   Table* t = nullptr;
-  KPR_RETURN_IF_ERROR(Open(kImportedIdTable, false, &t));
+  KPR_RETURN_IF_ERROR(Open(kImportedIdTable, Access::kRead, &t));
   if (t == nullptr) return Status::OK();
   const int acct = Field(t, "AcctId"), fit = Field(t, "FitId"), rec = Field(t, "RecKey");
   Status s = t->ScanRecords([&](uint32_t recno, const char* bytes) {
@@ -290,7 +291,7 @@ Status StatementTables::LoadImportedIds(std::vector<std::string>* keys,
 
 Status StatementTables::OpenImportedIds(RecordTable* out) {
   Table* t = nullptr;
-  KPR_RETURN_IF_ERROR(Open(kImportedIdTable, true, &t));
+  KPR_RETURN_IF_ERROR(Open(kImportedIdTable, Access::kCreate, &t));
   *out = RecordTable(&store_, t, {});
   return Status::OK();
 }
@@ -323,10 +324,8 @@ Status StatementTables::ImportedIdImages(const std::vector<ImportedIdRecord>& id
 
 Status StatementTables::ForgetImportedIds(char kind) {
   Table* t = nullptr;
-  KPR_RETURN_IF_ERROR(Open(kImportedIdTable, false, &t));
+  KPR_RETURN_IF_ERROR(Open(kImportedIdTable, Access::kWrite, &t));
   if (t == nullptr) return Status::OK();
-  KPR_RETURN_IF_ERROR(Close(t, Status::OK()));
-  KPR_RETURN_IF_ERROR(Open(kImportedIdTable, true, &t));
   const int kind_field = Field(t, "Kind");
   std::vector<uint32_t> forget;
   Status s = t->ScanRecords([&](uint32_t recno, const char* bytes) {
@@ -347,7 +346,7 @@ Status StatementTables::ForgetImportedIds(char kind) {
 Status StatementTables::LoadProfiles(std::vector<BankProfileRecord>* profiles) {
   profiles->clear();
   Table* t = nullptr;
-  KPR_RETURN_IF_ERROR(Open(kBankProfileTable, false, &t));
+  KPR_RETURN_IF_ERROR(Open(kBankProfileTable, Access::kRead, &t));
   if (t == nullptr) return Status::OK();
   const int name = Field(t, "ProfName"), delim = Field(t, "Delim"), skip = Field(t, "SkipLines"),
             header = Field(t, "HasHeader"), order = Field(t, "DateOrd"), mark = Field(t, "DecMark"),
@@ -390,7 +389,7 @@ Status StatementTables::StoreProfile(const BankProfileRecord& profile) {
     if (p.ProfName.compare(profile.ProfName, Qt::CaseInsensitive) == 0) recno = p.recno;
   }
   Table* t = nullptr;
-  KPR_RETURN_IF_ERROR(Open(kBankProfileTable, true, &t));
+  KPR_RETURN_IF_ERROR(Open(kBankProfileTable, Access::kCreate, &t));
   Status s = recno == 0 ? t->AppendBlank() : t->Go(recno).status();
   const std::string before = t->image();
   auto set = [&](const Status& step) {

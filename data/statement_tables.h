@@ -108,9 +108,12 @@ class StatementTables {
   [[nodiscard]] Status StoreProfile(const BankProfileRecord& profile);
 
  private:
-  // Opens the table (nullptr in *out when it is missing and !create); its
-  // fields are checked against the layout.
-  Status Open(const char* name, bool create, Table** out);
+  // How a table is opened: for reading, or for writing with a missing one
+  // left missing (nullptr in *out) or made empty first.
+  enum class Access { kRead, kWrite, kCreate };
+  // Opens the table; its fields are checked against the layout. A missing
+  // one gives nullptr in *out, unless kCreate made it.
+  Status Open(const char* name, Access access, Table** out);
   Status Close(Table* t, Status s);
 
   DataStore& store_;

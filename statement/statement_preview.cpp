@@ -210,11 +210,7 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
   // matched to them by amount and payee (a new transaction like one last
   // week is not that one), only to records typed by hand.
   const std::unordered_set<std::string> id_made(record_keys.begin(), record_keys.end());
-  const std::unordered_map<std::string, int> imported = [&] {
-    std::unordered_map<std::string, int> m;
-    for (auto& k : id_keys) m.emplace(std::move(k), 0);
-    return m;
-  }();
+  const std::unordered_set<std::string> imported(id_keys.begin(), id_keys.end());
 
   store.OpenIncomes();
   store.OpenExpenses();
@@ -259,7 +255,8 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
       continue;
     }
     p.folder = folder;
-    p.payee = line.payee.isEmpty() ? line.memo : line.payee;
+    const QString& own = line.payee.isEmpty() ? line.memo : line.payee;
+    p.payee = own;
     const std::set<int>& chart = p.income ? income_accounts : expense_accounts;
     if (const ImportRuleRecord* rule = rules.Match({p.income, magnitude, line.payee, line.memo})) {
       if (chart.count(rule->AccNo) != 0) {
@@ -273,7 +270,6 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
       if (!rule->PayText.isEmpty()) p.payee = rule->PayText;
     }
     // As the record would hold them: cut to the field's 30 characters.
-    const QString& own = line.payee.isEmpty() ? line.memo : line.payee;
     Folded f{FoldText(own.left(30)), std::string(), DayOf(DateNumber(line.date)), false};
     f.becomes = p.payee == own ? f.payee : FoldText(p.payee.left(30));
     KindLookup& side = p.income ? income_side : expense_side;

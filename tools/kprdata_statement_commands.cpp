@@ -5,7 +5,9 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "data/data_store.h"
@@ -79,9 +81,28 @@ std::set<int> Numbers(RecordTable table, int field) {
   return out;
 }
 
+std::optional<DateOrder> GivenDateOrder(const Given& g) {
+  if (!g.Has("date-order")) return std::nullopt;
+  DateOrder order;
+  if (!ParseDateOrderName(g.Text("date-order"), &order)) {
+    throw BadInput("--date-order needs dmy, mdy or ymd, not '" + g.values.at("date-order") + "'");
+  }
+  return order;
+}
+
+std::optional<TextEncoding> GivenEncoding(const Given& g) {
+  if (!g.Has("encoding")) return std::nullopt;
+  TextEncoding encoding;
+  if (!ParseEncodingName(g.Text("encoding"), &encoding)) {
+    throw BadInput("--encoding needs utf-8, latin-1 or cp1252, not '" + g.values.at("encoding") + "'");
+  }
+  return encoding;
+}
+
 // The CSV layout: a saved profile, or the file's own guessed one, then
 // whatever the options say in its place.
-CsvLayout CsvLayoutFor(DataStore& store, const Given& g, const std::string& file) {
+CsvLayout CsvLayoutFor(DataStore& store, const Given& g, const std::string& file,
+                       const std::function<const std::string&()>& bytes) {
   CsvLayout layout;
   if (g.Has("profile")) {
     std::vector<BankProfileRecord> profiles;
@@ -92,17 +113,13 @@ CsvLayout CsvLayoutFor(DataStore& store, const Given& g, const std::string& file
     if (it == profiles.end()) throw BadInput("no import profile named '" + g.values.at("profile") + "'");
     Check(LayoutOf(*it, &layout));
   } else {
-    std::string bytes;
-    Refuse(ReadStatementBytes(file, &bytes));
-    layout = GuessCsvLayout(bytes, file);
+    layout = GuessCsvLayout(bytes(), file);
   }
   QString error;
   if (g.Has("columns") && !ParseCsvColumns(g.Text("columns"), &layout.columns, &error)) {
     throw BadInput("--columns: " + error.toStdString());
   }
-  if (g.Has("date-order") && !ParseDateOrderName(g.Text("date-order"), &layout.date_order)) {
-    throw BadInput("--date-order needs dmy, mdy or ymd, not '" + g.values.at("date-order") + "'");
-  }
+  layout.date_order = GivenDateOrder(g).value_or(layout.date_order);
   if (g.Has("decimal") && !ParseDecimalMarkName(g.Text("decimal"), &layout.decimal)) {
     throw BadInput("--decimal needs comma or point, not '" + g.values.at("decimal") + "'");
   }
@@ -116,9 +133,7 @@ CsvLayout CsvLayoutFor(DataStore& store, const Given& g, const std::string& file
       throw BadInput("--delimiter needs , ; | or tab, not '" + d + "'");
     }
   }
-  if (g.Has("encoding") && !ParseEncodingName(g.Text("encoding"), &layout.encoding)) {
-    throw BadInput("--encoding needs utf-8, latin-1 or cp1252, not '" + g.values.at("encoding") + "'");
-  }
+  layout.encoding = GivenEncoding(g).value_or(layout.encoding);
   if (g.Has("skip-lines")) layout.skip_lines = WholeNumber(g, "skip-lines", 0, 999);
   if (g.flags.count("no-header")) layout.header = false;
   return layout;
@@ -139,6 +154,15 @@ int ImportStatementCommand(DataStore& store, const std::vector<std::string>& arg
       {"format", "profile", "folder", "columns", "date-order", "decimal", "delimiter", "encoding",
        "skip-lines", "save-profile", "default-account", "default-expense-account"},
       {"dry-run", "no-header"});
+  // The file's bytes, read once, for what the format's detection and the
+  // CSV guess need.
+  std::string file_bytes;
+  bool read = false;
+  const std::function<const std::string&()> bytes = [&]() -> const std::string& {
+    if (!read) Refuse(ReadStatementBytes(file, &file_bytes));
+    read = true;
+    return file_bytes;
+  };
   StatementOptions options;
   if (g.Has("format")) {
     StatementFormat format;
@@ -147,31 +171,17 @@ int ImportStatementCommand(DataStore& store, const std::vector<std::string>& arg
     }
     options.format = format;
   } else {
-    std::string bytes;
-    Refuse(ReadStatementBytes(file, &bytes));
-    options.format = DetectStatementFormat(std::string_view(bytes).substr(0, 8192), file);
+    options.format = DetectStatementFormat(std::string_view(bytes()).substr(0, 8192), file);
   }
   const bool csv = *options.format == StatementFormat::kCsv;
   for (const char* only_csv : {"profile", "columns", "decimal", "delimiter", "skip-lines", "save-profile"}) {
     if (g.Has(only_csv) && !csv) throw BadInput(std::string("--") + only_csv + " is for CSV files only");
   }
   if (csv) {
-    options.csv = CsvLayoutFor(store, g, file);
+    options.csv = CsvLayoutFor(store, g, file, bytes);
   } else {
-    if (g.Has("date-order")) {
-      DateOrder order;
-      if (!ParseDateOrderName(g.Text("date-order"), &order)) {
-        throw BadInput("--date-order needs dmy, mdy or ymd, not '" + g.values.at("date-order") + "'");
-      }
-      options.date_order = order;
-    }
-    if (g.Has("encoding")) {
-      TextEncoding encoding;
-      if (!ParseEncodingName(g.Text("encoding"), &encoding)) {
-        throw BadInput("--encoding needs utf-8, latin-1 or cp1252, not '" + g.values.at("encoding") + "'");
-      }
-      options.encoding = encoding;
-    }
+    options.date_order = GivenDateOrder(g);
+    options.encoding = GivenEncoding(g);
   }
 
   // The folder and the accounts named must be in the books.
