@@ -1,7 +1,8 @@
 // Backup and restore: the five data tables (ACC, ACCI, FOLDER, EXP5, INC5;
-// not KPR1, not the indexes) copied whole to a chosen directory as
-// "<table>.bak", across several removable media when one fills up, and
-// copied back.
+// not KPR1, not the indexes), and the bank statement import's tables
+// (STMRULE, STMIDS, STMPROF) where the books have them, copied whole to a
+// chosen directory as "<table>.bak", across several removable media when
+// one fills up, and copied back.
 //
 // Backup: each table is written under a temporary name on the medium,
 // synced, and renamed to its .bak name only when the medium's part is done,
@@ -11,6 +12,10 @@
 // are in place are they renamed over the tables, so a failing restore
 // leaves the books as they were. The restored tables get new indexes, and
 // the undo of the last bulk change ends (it refers to the old tables).
+// A backup made before the statement tables existed restores the five and
+// keeps the rules and bank layouts, but clears the ids of the bank lines
+// imported: they would name records the restore took away, and lines
+// imported again are then checked by date, amount and payee instead.
 #pragma once
 
 #include <QString>
@@ -30,10 +35,24 @@ struct MediaHooks {
   std::function<bool(const QString& dir)> removable;
 };
 
-// The tables copied, in order.
+// The five tables every backup holds, in order.
 const std::vector<const char*>& CopiedTables();
+// The statement import's tables, backed up when they exist.
+const std::vector<const char*>& StatementTableNames();
+// The tables a backup of the data directory copies, in order: the five,
+// then those of the statement import's tables that exist there.
+std::vector<std::string> BackedUpTables(FileSystem* fs, const std::string& data);
+// A statement table's .bak in dir that the backup being put there does not
+// write is an older backup's, and is removed before the new files go in
+// (restored beside other tables, its ids would name records that are not
+// there). written: the tables of the new backup in dir.
+Status RemoveStaleStatementBackups(FileSystem* fs, const std::string& dir,
+                                   const std::vector<std::string>& written);
+// A table's .bak is written under its name followed by this until the
+// backup is put in place.
+inline constexpr char kBackupTempSuffix[] = ".bak.kprnew";
 
-// Copies the five tables to dir under the progress box "Copying Data
+// Copies the tables (BackedUpTables) to dir under the progress box "Copying Data
 // Files". A full medium asks for another (OK, then the chooser), a
 // write-protected one asks for the protection to be taken off. On failure
 // says "Backup Failed . . Check that disk is not write protected" with the
@@ -45,7 +64,8 @@ bool BackupDataFiles(DataStore& store, const QString& dir, const MediaHooks& hoo
 // backup like any other, so restoring from it takes the restore back.
 inline constexpr char kKeptTablesDir[] = "before-restore";
 
-// Copies the five .bak files of dir back over the tables. A .bak missing
+// Copies the five .bak files of dir back over the tables, with the
+// statement tables' .bak files found where the five were. A .bak missing
 // from a removable medium asks for the medium holding it; elsewhere it is
 // "Unable to find <path>", "Function Aborted". Once every .bak is checked
 // and copied, asks (unless confirmed) what will replace what: the backup's

@@ -14,8 +14,9 @@
 namespace kpr {
 
 // The fresh file and its target lie in one directory, the same for every
-// replacement of one call. The target is a data table other than KPR1, or
-// the backup of one ("INC5.dbf", "INC5.bak", any case), and the fresh file
+// replacement of one call. The target is a data table other than KPR1 (the
+// statement import's tables included), or the backup of one ("INC5.dbf",
+// "STMIDS.bak", any case), and the fresh file
 // is its name followed by ".kprnew", ".kprrestore" or ".kprupgrade": the
 // only names a list left by a crash may give (FinishReplace).
 struct Replacement {

@@ -1,7 +1,9 @@
 #include "maint/old_data_upgrade.h"
 
 #include "data/change_journal.h"
+#include "data/installed_tables.h"
 #include "data/old_data.h"
+#include "data/statement_tables.h"
 #include "data/table_names.h"
 #include "maint/file_swap.h"
 
@@ -50,12 +52,17 @@ bool ConvertOldData(DataStore& store, const QString& dir, bool confirmed) {
   out.expense_accounts = JoinPath(data, "ACC.dbf.kprupgrade");
   out.income_accounts = JoinPath(data, "ACCI.dbf.kprupgrade");
   out.folders = JoinPath(data, "FOLDER.dbf.kprupgrade");
-  const std::vector<Replacement> swap = {
+  std::vector<Replacement> swap = {
       {out.incomes, ResolvePath(fs, data, TableFileName(kIncomeTable))},
       {out.expenses, ResolvePath(fs, data, TableFileName(kExpenseTable))},
       {out.expense_accounts, ResolvePath(fs, data, TableFileName(kExpenseAccountTable))},
       {out.income_accounts, ResolvePath(fs, data, TableFileName(kIncomeAccountTable))},
       {out.folders, ResolvePath(fs, data, TableFileName(kFolderTable))}};
+  // The ids of the bank lines imported name records the upgrade replaces:
+  // they go with them (the import's rules and bank layouts stay).
+  const std::string ids = ResolvePath(fs, data, TableFileName(kImportedIdTable));
+  const bool clears_ids = fs->Exists(ids);
+  if (clears_ids) swap.push_back({JoinPath(data, "STMIDS.dbf.kprupgrade"), ids});
   std::string ignored;
   OldDataSummary summary;
   Status s = RecoverUnfinishedChange(store, &ignored);
@@ -63,6 +70,10 @@ bool ConvertOldData(DataStore& store, const QString& dir, bool confirmed) {
   ui.SetProgress(5);
   if (s.ok()) {
     s = WriteUpgradedTables(fs, old, out, [&](int p) { ui.SetProgress(5 + p * 90 / 100); });
+  }
+  if (s.ok() && clears_ids) {
+    RemoveFiles(fs, {swap.back().fresh, swap.back().fresh + ".new"});
+    s = CreateTable(fs, swap.back().fresh, *FindLayout(kImportedIdTable));
   }
   if (s.ok()) {
     // The undo of the last bulk change refers to the tables being replaced.
@@ -89,6 +100,7 @@ bool ConvertOldData(DataStore& store, const QString& dir, bool confirmed) {
                  Count(summary.accounts, "expense account", "expense accounts") + ", " +
                  Count(summary.folders, "folder", "folders") +
                  "; all income is booked to income account 1, Ordinary Income.";
+  if (clears_ids) note += "\nThe ids of the bank statement lines imported were cleared.";
   if (summary.deleted > 0) {
     note += "\n" + Count(summary.deleted, "record", "records") +
             " marked deleted in the old data were left out.";

@@ -22,8 +22,10 @@ QString OldDataStartDirectory(FileSystem* fs, const QStringList& roots);
 // the four is missing; the warning "Warning: All previously entered data
 // will be overwritten" (skipped when confirmed, as on the command line);
 // then the conversion under the progress box "Converting Data Files", a
-// rebuild of every index and a note of what was converted. True when the
-// tables were replaced. REQUIRES: no table open.
+// rebuild of every index and a note of what was converted. The ids of the
+// bank statement lines imported (STMIDS) are cleared with the tables they
+// named; the import's rules and bank layouts stay. True when the tables
+// were replaced. REQUIRES: no table open.
 bool ConvertOldData(DataStore& store, const QString& dir, bool confirmed = false);
 
 }  // namespace kpr

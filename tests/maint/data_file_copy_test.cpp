@@ -25,7 +25,9 @@ class DataFileCopyTest : public MaintFixture {
   // The .bak files of a directory, by table; absent tables left out.
   static std::map<std::string, std::string> Baks(const std::string& dir) {
     std::map<std::string, std::string> out;
-    for (const char* t : CopiedTables()) {
+    std::vector<const char*> tables = CopiedTables();
+    tables.insert(tables.end(), StatementTableNames().begin(), StatementTableNames().end());
+    for (const char* t : tables) {
       const std::string p = dir + "/" + t + ".bak";
       if (FileSystem::Default()->Exists(p)) out[t] = ReadFileBytes(p);
     }
@@ -67,6 +69,86 @@ TEST_F(DataFileCopyTest, BackupThenRestoreGivesByteIdenticalTables) {
   EXPECT_TRUE(Leftovers(dir_.path()).empty());
   EXPECT_TRUE(Leftovers(media_a_.path()).empty());
   EXPECT_FALSE(ui_.progress_visible());
+}
+
+// The statement import's tables go with the five and come back with them,
+// byte for byte; the restore is taken back from where it kept them.
+TEST_F(DataFileCopyTest, StatementTablesGoWithTheBackupAndComeBack) {
+  WriteStatementTables();
+  const auto backed_up = Tables();
+  ASSERT_EQ(backed_up.size(), 8u);
+  ASSERT_TRUE(Backup(media_a_.path()));
+  EXPECT_EQ(Baks(media_a_.path()), backed_up);
+  EXPECT_EQ(ui_.texts().back(), "Backup complete.\nACC.bak, ACCI.bak, FOLDER.bak, EXP5.bak, INC5.bak, "
+                                "STMRULE.bak, STMIDS.bak, STMPROF.bak written to " +
+                                    QString::fromStdString(media_a_.path()) + ".");
+
+  WriteStatementTables(3);
+  AddIncome(25, "after the backup");
+  const auto changed = Tables();
+  ui_.Clear();
+  ASSERT_TRUE(Restore(media_a_.path()));
+  EXPECT_EQ(Tables(), backed_up);
+  EXPECT_TRUE(ui_.texts().back().startsWith("Restored ACC.dbf, ACCI.dbf, FOLDER.dbf, EXP5.dbf, "
+                                            "INC5.dbf, STMRULE.dbf, STMIDS.dbf, STMPROF.dbf from "));
+  EXPECT_TRUE(Leftovers(dir_.path()).empty());
+  ASSERT_TRUE(Restore(dir_.File("before-restore")));
+  EXPECT_EQ(Tables(), changed);
+}
+
+// A backup made before the statement tables existed: the five come back,
+// the rules and bank layouts stay, and the ids of the lines imported are
+// cleared (they named records the restore took away). The question and
+// the end say so; the tables kept before the restore take it back.
+TEST_F(DataFileCopyTest, ABackupWithoutStatementTablesClearsTheIdsOnly) {
+  const auto backed_up = Tables();
+  ASSERT_TRUE(Backup(media_a_.path()));
+  WriteStatementTables();
+  AddIncome(25, "after the backup");
+  const auto before = Tables();
+  ui_.Clear();
+  ui_.Answer(true);
+  ASSERT_TRUE(RestoreDataFiles(*fstore_, QString::fromStdString(media_a_.path()), {}));
+  ASSERT_EQ(ui_.texts().size(), 2u);
+  const QString cleared = "STMIDS: not in the backup; the ids of the bank statement lines imported are cleared";
+  EXPECT_TRUE(ui_.texts()[0].contains("\n" + cleared + "\n")) << ui_.texts()[0].toStdString();
+  EXPECT_TRUE(ui_.texts()[1].contains("INC5.dbf from " + QString::fromStdString(media_a_.path()) + ".\n" +
+                                      cleared + "."))
+      << ui_.texts()[1].toStdString();
+  const auto after = Tables();
+  for (const char* t : CopiedTables()) EXPECT_EQ(after.at(t), backed_up.at(t)) << t;
+  EXPECT_EQ(after.at("STMRULE"), before.at("STMRULE"));
+  EXPECT_EQ(after.at("STMPROF"), before.at("STMPROF"));
+  std::unique_ptr<DbfTable> ids;
+  ASSERT_TRUE(DbfTable::Open(FileSystem::Default(), dir_.File("STMIDS.dbf"), false, &ids).ok());
+  EXPECT_EQ(ids->record_count(), 0u);
+  ids.reset();
+  EXPECT_TRUE(Leftovers(dir_.path()).empty());
+
+  ASSERT_TRUE(Restore(dir_.File("before-restore")));
+  EXPECT_EQ(Tables(), before);
+}
+
+// A statement table gone from the books takes its .bak out of the next
+// backup in the same place (and out of the tables kept before a restore),
+// so no restore brings back an older one beside newer records.
+TEST_F(DataFileCopyTest, AStaleStatementBackupLeavesWithTheNextBackup) {
+  WriteStatementTables();
+  ASSERT_TRUE(Backup(media_a_.path()));
+  ASSERT_TRUE(Restore(media_a_.path()));  // keeps all eight in before-restore
+  ASSERT_EQ(Baks(dir_.File("before-restore")).size(), 8u);
+  std::remove(dir_.File("STMIDS.dbf").c_str());
+  std::remove(dir_.File("STMRULE.dbf").c_str());
+  ASSERT_TRUE(Backup(media_a_.path()));
+  auto baks = Baks(media_a_.path());
+  EXPECT_EQ(baks.count("STMIDS"), 0u);
+  EXPECT_EQ(baks.count("STMRULE"), 0u);
+  EXPECT_EQ(baks.count("STMPROF"), 1u);
+  ASSERT_TRUE(Restore(media_a_.path()));
+  baks = Baks(dir_.File("before-restore"));
+  EXPECT_EQ(baks.count("STMIDS"), 0u);
+  EXPECT_EQ(baks.count("STMRULE"), 0u);
+  EXPECT_FALSE(FileSystem::Default()->Exists(dir_.File("STMIDS.dbf")));
 }
 
 // Older backups joined the directory and the table without a separator.
@@ -233,6 +315,7 @@ TEST_F(DataFileCopyTest, ABackupWhoseReadEndsEarlyFails) {
 // Every way a restore can fail leaves the tables as they were, with no
 // temporary file left beside them.
 TEST_F(DataFileCopyTest, FailedRestoreLeavesTheBooksWhole) {
+  WriteStatementTables();
   ASSERT_TRUE(Backup(media_a_.path()));
   AddIncome(25, "after the backup");
   const auto before = Tables();
@@ -281,10 +364,18 @@ TEST_F(DataFileCopyTest, FailedRestoreLeavesTheBooksWhole) {
        "INC5.bak record 3: field IncDate: '20261345' is not a date"},
       {"a record with no deletion mark", [&] { PokeIncome(a + "/INC5.bak", 4, 0, "X"); },
        "INC5.bak record 4: no deletion mark"},
+      {"an ids .bak that is no table", [&] { WriteFileBytes(a + "/STMIDS.bak", "hello"); },
+       "STMIDS.bak"},
+      {"a rule whose amount is no number",
+       [&] {
+         testing::WriteRows(a + "/STMRULE.bak", FindLayout(kImportRuleTable)->fields,
+                            {{"1", "Rent", "C", "X", "abc", "", "E", "5", "0", ""}});
+       },
+       "STMRULE.bak record 1: field AmtMin"},
       {"disk full", [&] { faulty_.set_write_budget(5000); }, "Restore Failed"},
       {"read-only", [&] { faulty_.set_read_only(true); }, "Restore Failed"},
   };
-  for (int k = 0; k < 10; ++k) {
+  for (int k = 0; k < 34; ++k) {
     cases.push_back({"rename " + std::to_string(k) + " fails", [this, k] { faulty_.fail_rename_after(k); },
                      "rename failed"});
   }
@@ -294,7 +385,11 @@ TEST_F(DataFileCopyTest, FailedRestoreLeavesTheBooksWhole) {
     testing::CopyDirFiles(a, copy.path());
     ui_.Clear();
     c.fault();
-    EXPECT_FALSE(Restore(a));
+    try {
+      EXPECT_FALSE(Restore(a));
+    } catch (const testing::ProgramExit& e) {
+      ADD_FAILURE() << e.message;
+    }
     faulty_.set_write_budget(-1);
     faulty_.set_read_only(false);
     faulty_.fail_rename_after(-1);

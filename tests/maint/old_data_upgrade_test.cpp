@@ -15,34 +15,6 @@ using testing::MaintFixture;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
-// An old table written by the test from the old layouts: fields, then rows
-// of field texts (raw), a leading "*" marking a deleted row.
-void WriteOldTable(const std::string& path, const std::vector<DbfField>& fields,
-                   const std::vector<std::vector<std::string>>& rows) {
-  std::remove(path.c_str());
-  ASSERT_TRUE(testing::MakeTable(path, fields).ok());
-  std::unique_ptr<DbfTable> t;
-  ASSERT_TRUE(DbfTable::Open(FileSystem::Default(), path, true, &t).ok());
-  RecordImage r(t->fields());
-  for (const auto& row : rows) {
-    r.Clear();
-    size_t first = 0;
-    if (!row.empty() && row[0] == "*") {
-      r.SetDeleted(true);
-      first = 1;
-    }
-    for (size_t i = first; i < row.size(); ++i) {
-      const DbfField& f = t->fields()[i - first];
-      std::string v = row[i];
-      if (f.type == 'N' && v.size() < f.width) v = std::string(f.width - v.size(), ' ') + v;
-      r.SetText(static_cast<int>(i - first), v);
-    }
-    uint32_t recno = 0;
-    ASSERT_TRUE(t->Append(r.data(), &recno).ok());
-  }
-  ASSERT_TRUE(t->Flush().ok());
-}
-
 struct OldLayout {
   const char* name;
   const char* inc3;  // the file names, in the case the old program left
@@ -79,11 +51,11 @@ class OldDataUpgradeTest : public MaintFixture, public ::testing::WithParamInter
       if (l.extra_fields) r.insert(r.begin(), "7");
       return r;
     };
-    WriteOldTable(old_.File(l.inc3), inc,
+    testing::WriteRows(old_.File(l.inc3), inc,
                   {inc_row({"19980214", "Rent received", "1250.50", "2", "F"}),
                    inc_row({"*", "19980215", "Deleted income", "9.99", "1", "F"}),
                    inc_row({"19991231", "Imported payment", "-3.25", "1", "T"})});
-    WriteOldTable(old_.File(l.exp3), exp,
+    testing::WriteRows(old_.File(l.exp3), exp,
                   {exp_row({"19970101", "1234", "5", "2", "Hardware store", "99.95", "nails"})});
     std::unique_ptr<DbfTable> t;
     ASSERT_TRUE(DbfTable::Open(FileSystem::Default(), old_.File(l.exp3), true, &t).ok());
@@ -93,9 +65,9 @@ class OldDataUpgradeTest : public MaintFixture, public ::testing::WithParamInter
     ASSERT_TRUE(t->Append(r.data(), &recno).ok());
     ASSERT_TRUE(t->Flush().ok());
     t.reset();
-    WriteOldTable(old_.File(l.acc), {Field("ACCNO", 'N', 4), Field("ACDESC", 'C', 30), Field("ACDED", 'L', 1)},
+    testing::WriteRows(old_.File(l.acc), {Field("ACCNO", 'N', 4), Field("ACDESC", 'C', 30), Field("ACDED", 'L', 1)},
                   {{"5", "Supplies", "T"}, {"*", "6", "Gone", "F"}});
-    WriteOldTable(old_.File(l.folder), {Field("FOLNO", 'N', 4), Field("FOLNAME", 'C', 30)},
+    testing::WriteRows(old_.File(l.folder), {Field("FOLNO", 'N', 4), Field("FOLNAME", 'C', 30)},
                   {{"1", "Shop"}, {"2", "Rentals"}});
   }
 
@@ -120,8 +92,21 @@ TEST_P(OldDataUpgradeTest, ConvertsLiveRecordsAndLeavesTheOldFilesAlone) {
   WriteOldData(l);
   // The current folder table spelled otherwise: it is replaced, not doubled.
   ASSERT_EQ(std::rename(dir_.File("FOLDER.dbf").c_str(), dir_.File("Folder.dbf").c_str()), 0);
+  // The statement import's ids named records the upgrade replaces; its
+  // rules and bank layouts stay.
+  WriteStatementTables();
+  const auto kept = Tables();
   const auto old_files = OldFiles();
   ASSERT_TRUE(Upgrade());
+  EXPECT_EQ(Tables().at("STMRULE"), kept.at("STMRULE"));
+  EXPECT_EQ(Tables().at("STMPROF"), kept.at("STMPROF"));
+  {
+    std::unique_ptr<DbfTable> ids;
+    ASSERT_TRUE(DbfTable::Open(FileSystem::Default(), dir_.File("STMIDS.dbf"), false, &ids).ok());
+    EXPECT_EQ(ids->record_count(), 0u);
+    EXPECT_EQ(ids->fields().size(), FindLayout(kImportedIdTable)->fields.size());
+  }
+  EXPECT_TRUE(ui_.texts().back().contains("The ids of the bank statement lines imported were cleared."));
   EXPECT_EQ(OldFiles(), old_files);
   EXPECT_TRUE(Leftovers(dir_.path()).empty());
   EXPECT_TRUE(FileSystem::Default()->Exists(dir_.File("Folder.dbf")));
@@ -189,6 +174,7 @@ class OldDataRefusalTest : public OldDataUpgradeTest {};
 TEST_F(OldDataRefusalTest, EveryFailureLeavesTheBooksWhole) {
   const OldLayout l{"Version3", "Inc3.dbf", "Exp3.dbf", "Acc.dbf", "Folder.dbf", 30, 10, false};
   WriteOldData(l);
+  WriteStatementTables();
   const auto before = Tables();
   struct Case {
     std::string name;
@@ -201,16 +187,16 @@ TEST_F(OldDataRefusalTest, EveryFailureLeavesTheBooksWhole) {
        "Data files not found in "},
       {"warning cancelled", [] {}, false, "Warning: All previously entered data will be overwritten"},
       {"not a date",
-       [&] { WriteOldTable(old_.File("Inc3.dbf"), {Field("INCDATE", 'C', 8), Field("INCDESC", 'C', 30),
+       [&] { testing::WriteRows(old_.File("Inc3.dbf"), {Field("INCDATE", 'C', 8), Field("INCDESC", 'C', 30),
                                                    Field("INCAMT", 'N', 10, 2), Field("FOLNO", 'N', 4),
                                                    Field("INCIMP", 'L', 1)},
                            {{"19981332", "x", "1", "1", "F"}}); },
        true, "'19981332' is not a date"},
       {"missing field",
-       [&] { WriteOldTable(old_.File("Folder.dbf"), {Field("FOLNO", 'N', 4)}, {{"1"}}); }, true,
+       [&] { testing::WriteRows(old_.File("Folder.dbf"), {Field("FOLNO", 'N', 4)}, {{"1"}}); }, true,
        "no field FolName"},
       {"number too wide",
-       [&] { WriteOldTable(old_.File("Acc.dbf"), {Field("ACCNO", 'N', 6), Field("ACDESC", 'C', 30),
+       [&] { testing::WriteRows(old_.File("Acc.dbf"), {Field("ACCNO", 'N', 6), Field("ACDESC", 'C', 30),
                                                   Field("ACDED", 'L', 1)},
                            {{"123456", "x", "T"}}); },
        true, "does not fit 4 digits"},
@@ -219,7 +205,7 @@ TEST_F(OldDataRefusalTest, EveryFailureLeavesTheBooksWhole) {
     cases.push_back({"disk full after " + std::to_string(budget),
                      [this, budget] { faulty_.set_write_budget(budget); }, true, "could not be converted"});
   }
-  for (int k = 0; k < 15; ++k) {
+  for (int k = 0; k < 19; ++k) {
     cases.push_back({"rename " + std::to_string(k) + " fails", [this, k] { faulty_.fail_rename_after(k); },
                      true, "could not be converted"});
   }
