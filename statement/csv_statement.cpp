@@ -115,6 +115,9 @@ Status ParseCsvStatement(std::string_view bytes, const std::string& file, const 
   }
 
   bool header = layout.header;
+  // A line to a row, near enough: the lines' vector is made once, not
+  // grown and copied through a hundred thousand rows.
+  out->lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   const Status s = ForEachCsvRow(bytes, file, layout.delimiter, layout.encoding, layout.skip_lines,
                                  [&](const CsvRow& row) {
     if (header) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/codepage.h"
 
@@ -45,21 +46,39 @@ void FoldStoredText(std::string_view cp1252, std::string* out) {
 
 uint64_t FoldStoredTextHashed(std::string_view cp1252, std::string* out) {
   const auto& table = FoldTable();
-  out->clear();
-  uint64_t h = 0xcbf29ce484222325ULL;
+  // Every byte written, the length moved past those that fold to
+  // something: no branch a payee's spaces and capitals would mispredict.
+  out->resize(cp1252.size());
+  char* folded = out->data();
+  size_t n = 0;
   for (unsigned char c : cp1252) {
     const char f = table[c];
-    if (f == 0) continue;
-    out->push_back(f);
-    h = (h ^ static_cast<unsigned char>(f)) * 0x100000001b3ULL;
+    folded[n] = f;
+    n += f != 0;
   }
-  return h;
+  out->resize(n);
+  return PayeeHash(*out);
 }
 
 uint64_t FoldedHash(std::string_view folded) {
   uint64_t h = 0xcbf29ce484222325ULL;
   for (unsigned char c : folded) h = (h ^ c) * 0x100000001b3ULL;
   return h;
+}
+
+uint64_t PayeeHash(std::string_view folded) {
+  uint64_t h = 0x9E3779B97F4A7C15ULL ^ folded.size();
+  size_t i = 0;
+  for (; i + 8 <= folded.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, folded.data() + i, 8);
+    h = (h ^ word) * 0xff51afd7ed558ccdULL;
+    h ^= h >> 32;
+  }
+  uint64_t rest = 0;
+  std::memcpy(&rest, folded.data() + i, folded.size() - i);
+  h = (h ^ rest) * 0xc4ceb9fe1a85ec53ULL;
+  return h ^ (h >> 29);
 }
 
 std::string FoldStoredText(std::string_view cp1252) {

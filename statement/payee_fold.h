@@ -17,10 +17,14 @@ std::string FoldStoredText(std::string_view cp1252);
 // The same into *out (reused: no allocation once it is large enough).
 void FoldStoredText(std::string_view cp1252, std::string* out);
 std::string FoldText(const QString& text);
-// FoldStoredText into *out, returning FoldedHash of it (one pass).
+// FoldStoredText into *out, returning PayeeHash of it.
 uint64_t FoldStoredTextHashed(std::string_view cp1252, std::string* out);
-// A hash of folded text (64-bit FNV-1a), for tables of payees.
+// A hash of folded text (64-bit FNV-1a). Record keys are made with it and
+// stored: it never changes.
 uint64_t FoldedHash(std::string_view folded);
+// A faster hash of folded text, eight bytes at a step, for the tables of
+// payees held in memory only.
+uint64_t PayeeHash(std::string_view folded);
 
 // For "contains" and "starts with": letters and digits folded as above,
 // every run of anything else one space, none at either end.

@@ -37,6 +37,32 @@ QString DateText(int ymd) {
       .arg(ymd / 10000);
 }
 
+// A bit for each hash of a set, sixteen bits to a member: a hash whose
+// bit is clear is not in the set (one in sixteen of the others gets
+// through). Small enough to stay in the cache while a million records
+// are asked about.
+class HashFilter {
+ public:
+  void Size(size_t members) {
+    size_t bits = 1024;
+    while (bits < 16 * members) bits *= 2;
+    words_.assign(bits / 64, 0);
+    mask_ = bits - 1;
+  }
+  void Set(uint64_t hash) {
+    const uint64_t bit = (hash >> 20) & mask_;
+    words_[bit / 64] |= uint64_t{1} << (bit % 64);
+  }
+  bool MayHold(uint64_t hash) const {
+    const uint64_t bit = (hash >> 20) & mask_;
+    return (words_[bit / 64] >> (bit % 64)) & 1;
+  }
+
+ private:
+  std::vector<uint64_t> words_{~uint64_t{0}};  // before Size: every hash may be there
+  uint64_t mask_ = 0;
+};
+
 // The latest record of each payee: an open-addressed table on the folded
 // payee's hash, probed once per record of a table of a million.
 class LatestByPayee {
@@ -48,20 +74,29 @@ class LatestByPayee {
   bool empty() const { return keys_.empty(); }
   void Add(const std::string& folded) {
     if ((keys_.size() + 1) * 2 > slots_.size()) Grow();
-    const uint64_t hash = FoldedHash(folded);
+    const uint64_t hash = PayeeHash(folded);
     Slot& s = Probe(hash, folded);
     if (s.key == 0) {
       keys_.push_back(folded);
       s = {hash, static_cast<uint32_t>(keys_.size()), {}};
     }
   }
+  // After the last Add: a bit per hash, sixteen times as many bits as
+  // payees, so most payees of the books are turned away by one bit in
+  // the cache instead of a probe that misses it.
+  void Seal() {
+    filter_.Size(keys_.size());
+    for (const Slot& s : slots_) {
+      if (s.key != 0) filter_.Set(s.hash);
+    }
+  }
   Latest* Find(uint64_t hash, std::string_view folded) {
-    if (keys_.empty()) return nullptr;
+    if (keys_.empty() || !filter_.MayHold(hash)) return nullptr;
     Slot& s = Probe(hash, folded);
     return s.key != 0 ? &s.latest : nullptr;
   }
   const Latest* Find(const std::string& folded) const {
-    return const_cast<LatestByPayee*>(this)->Find(FoldedHash(folded), folded);
+    return const_cast<LatestByPayee*>(this)->Find(PayeeHash(folded), folded);
   }
 
  private:
@@ -88,6 +123,7 @@ class LatestByPayee {
   }
   std::vector<Slot> slots_;
   std::vector<std::string> keys_;
+  HashFilter filter_;
 };
 
 // The lines to look for by amount: kept sorted by amount, each amount's
@@ -128,6 +164,8 @@ class AmountIndex {
     while (size < 2 * candidates_.size()) size *= 2;
     slots_.assign(size, Slot{});
     mask_ = size - 1;
+    filter_.Size(candidates_.size());
+    for (const Candidate& c : candidates_) filter_.Set(Mixed(c.cents));
     for (size_t i = 0; i < candidates_.size();) {
       size_t j = i;
       while (j < candidates_.size() && candidates_[j].cents == candidates_[i].cents) ++j;
@@ -139,6 +177,7 @@ class AmountIndex {
   }
   // The lines of that amount, in line order; empty when none.
   std::span<const Candidate> Find(int64_t cents) const {
+    if (!filter_.MayHold(Mixed(cents))) return {};
     for (size_t at = Hash(cents) & mask_;; at = (at + 1) & mask_) {
       const Slot& s = slots_[at];
       if (s.end == 0) return {};
@@ -151,14 +190,14 @@ class AmountIndex {
     int64_t cents = 0;
     uint32_t begin = 0, end = 0;  // end 0: empty
   };
-  static size_t Hash(int64_t cents) {
-    return static_cast<size_t>((static_cast<uint64_t>(cents) * 0x9E3779B97F4A7C15ULL) >> 20);
-  }
+  static uint64_t Mixed(int64_t cents) { return static_cast<uint64_t>(cents) * 0x9E3779B97F4A7C15ULL; }
+  static size_t Hash(int64_t cents) { return static_cast<size_t>(Mixed(cents) >> 20); }
   std::vector<Candidate> candidates_;
   std::vector<Slot> slots_;
   size_t mask_ = 0;
   int64_t first_day_ = INT64_MAX, last_day_ = INT64_MIN;
   std::vector<bool> near_;  // from first_day_ - 3
+  HashFilter filter_;
 };
 
 // One kind's side of the preview: its lines, looked for in its table.
@@ -297,6 +336,8 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
   // latest record of each payee still without an account.
   income_side.by_cents.Seal();
   expense_side.by_cents.Seal();
+  income_side.latest.Seal();
+  expense_side.latest.Seal();
   auto scan = [&](RecordTable& table, KindLookup& side, bool income) -> Status {
     if (side.by_cents.empty() && side.latest.empty()) return Status::OK();
     const auto& fi = store.inc_f();
@@ -341,7 +382,7 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
         }
       }
       if (last_time) {
-        const uint64_t hash = have_key ? FoldedHash(key) : FoldStoredTextHashed(r.Raw(text), &key);
+        const uint64_t hash = have_key ? PayeeHash(key) : FoldStoredTextHashed(r.Raw(text), &key);
         if (LatestByPayee::Latest* l = side.latest.Find(hash, key)) {
           const int ymd = r.DateNumber(date);
           if (ymd >= l->date) *l = {ymd, static_cast<int>(r.Long(account))};

@@ -28,7 +28,8 @@ TEST(PayeeFoldTest, StatementTextAndStoredBytesFoldAlike) {
     EXPECT_EQ(FoldWords(text), Utf8ToCp1252(c.words));
     EXPECT_EQ(FoldStoredText(Utf8ToCp1252(c.text)), FoldText(text));
     std::string out;
-    EXPECT_EQ(FoldStoredTextHashed(Utf8ToCp1252(c.text), &out), FoldedHash(FoldText(text)));
+    EXPECT_EQ(FoldStoredTextHashed(Utf8ToCp1252(c.text), &out), PayeeHash(FoldText(text)));
+    EXPECT_EQ(out, FoldText(text));
   }
 }
 
@@ -38,6 +39,12 @@ TEST(PayeeFoldTest, SimilarPayeesShareAStartOfFourOrAreEqual) {
   EXPECT_FALSE(SimilarPayees("bp", "bpstation"));  // too short to stand for more
   EXPECT_FALSE(SimilarPayees("amazon", "amaz0n"));
   EXPECT_TRUE(SimilarPayees("", ""));
+}
+
+// Record keys are stored in the ids table: the same record must give the
+// same key in every version.
+TEST(PayeeFoldTest, RecordKeysStayAsStored) {
+  EXPECT_EQ(RecordKey('E', 20260301, 1234, "amazon"), "f40184aa047e72ac");
 }
 
 }  // namespace
