@@ -10,7 +10,10 @@
 namespace kpr {
 namespace {
 
-QDateTime Midnight(const QDate& date) { return QDateTime(date, QTime(0, 0)); }
+// Only the date goes into the record. A local time would ask the C
+// library for the time zone (which reads its file again each time) once
+// for each of a hundred thousand lines.
+QDateTime Midnight(const QDate& date) { return QDateTime(date, QTime(0, 0), Qt::UTC); }
 
 QString Count(long n, const char* one, const char* many) {
   return QString::number(n) + " " + (n == 1 ? one : many);
