@@ -237,6 +237,7 @@ Status NtxIndex::Seek(std::string_view prefix, uint32_t min_recno, NtxPosition* 
 Status NtxIndex::Insert(std::string_view key, uint32_t recno) {
   if (!impl_->writable) return Status::InvalidArgument(path() + ": index is open read-only");
   if (key.size() != key_size()) return Status::InvalidArgument(path() + ": key of wrong size");
+  KPR_RETURN_IF_ERROR(impl_->tree->BoundDirty());
   impl_->tree->Trim();
   impl_->generation = NewGeneration();
   return impl_->tree->Insert(key, recno);
@@ -245,6 +246,7 @@ Status NtxIndex::Insert(std::string_view key, uint32_t recno) {
 Status NtxIndex::Remove(std::string_view key, uint32_t recno) {
   if (!impl_->writable) return Status::InvalidArgument(path() + ": index is open read-only");
   if (key.size() != key_size()) return Status::InvalidArgument(path() + ": key of wrong size");
+  KPR_RETURN_IF_ERROR(impl_->tree->BoundDirty());
   impl_->tree->Trim();
   impl_->generation = NewGeneration();
   return impl_->tree->Remove(key, recno);

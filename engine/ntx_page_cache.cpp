@@ -159,7 +159,6 @@ void NtxPageCache::MarkDirty(Page* p) {
 }
 
 Status NtxPageCache::WriteDirty() {
-  for (Window& w : windows_) w.bytes = 0;  // they would go stale
   std::vector<Page*> dirty;
   dirty.reserve(dirty_count_);
   for (auto& [offset, page] : pages_) {
@@ -178,6 +177,11 @@ Status NtxPageCache::WriteDirty() {
     for (size_t k = 0; k < run; ++k) {
       std::memcpy(buffer_.data() + k * kPage, dirty[i + k]->data, kPage);
     }
+    // A window holding any of these pages would go stale.
+    const uint64_t from = dirty[i]->offset, to = from + run * kPage;
+    for (Window& w : windows_) {
+      if (w.bytes > 0 && w.start < to && from < w.start + w.bytes) w.bytes = 0;
+    }
     KPR_RETURN_IF_ERROR(file_->Write(dirty[i]->offset, buffer_.data(), run * kPage));
     for (size_t k = 0; k < run; ++k) {
       Page* p = dirty[i + k];
@@ -190,8 +194,10 @@ Status NtxPageCache::WriteDirty() {
   return Status::OK();
 }
 
-void NtxPageCache::Trim() {
-  while (pages_.size() - dirty_count_ > capacity_ && oldest_ != nullptr) {
+void NtxPageCache::Trim() { TrimTo(capacity_); }
+
+void NtxPageCache::TrimTo(size_t clean_pages) {
+  while (pages_.size() - dirty_count_ > clean_pages && oldest_ != nullptr) {
     Page* p = oldest_;
     Unlink(p);
     Release(p);

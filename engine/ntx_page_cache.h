@@ -52,11 +52,14 @@ class NtxPageCache {
   Status Peek(uint32_t offset, char* dst);
 
   bool has_dirty() const { return dirty_count_ > 0; }
+  size_t dirty_count() const { return dirty_count_; }
   // Writes every dirty page in offset order, neighbours in one write. On
   // failure the pages not known to be written stay dirty.
   Status WriteDirty();
   // Drops least recently used clean pages beyond the capacity.
   void Trim();
+  // Drops least recently used clean pages beyond clean_pages.
+  void TrimTo(size_t clean_pages);
   // Drops every clean page (dirty pages stay).
   void DropClean();
 

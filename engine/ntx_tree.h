@@ -28,6 +28,7 @@ class NtxTree {
   using Path = std::vector<std::pair<uint32_t, uint16_t>>;
   // Deeper than any tree of 2^32 bytes of pages can be.
   static constexpr size_t kMaxDepth = 32;
+  static constexpr size_t kMaxDirtyPages = 1024;
 
   // raw_header: page 0 as read, kept so that Flush rewrites only our fields.
   NtxTree(File* file, const NtxHeader& header, const char* raw_header, uint64_t file_end,
@@ -60,6 +61,20 @@ class NtxTree {
   Status Flush();
   // Keeps the cache within bounds; call between operations.
   void Trim() { cache_.Trim(); }
+  // Before a change: when many pages wait to be written (a bulk change
+  // touching a large part of the tree), writes them and keeps no more
+  // clean pages than that, so that a bulk change works in a few megabytes
+  // reused instead of fresh memory for every page it touches (which the
+  // system must clear first). Changes in key order need only the pages
+  // near the last one. The header is written at Flush as ever; the table
+  // marks its tags untrusted before its first write, so a crash between
+  // is rebuilt.
+  Status BoundDirty() {
+    if (cache_.dirty_count() <= kMaxDirtyPages) return Status::OK();
+    KPR_RETURN_IF_ERROR(cache_.WriteDirty());
+    cache_.TrimTo(kMaxDirtyPages);
+    return Status::OK();
+  }
 
   // A copy of the page at offset as the tree sees it (unflushed changes
   // included), without caching it. Not checked.

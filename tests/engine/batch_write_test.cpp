@@ -343,5 +343,61 @@ TEST_P(BatchWriteTest, FailedWriteLeavesTagsTheNextOpenRebuilds) {
 INSTANTIATE_TEST_SUITE_P(Batches, BatchWriteTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A batch that changes keys all over two tags of many pages: changed pages
+// are written as the change goes (and dropped, to be read again when a
+// later key needs them), not all held until the end. The tags walk right
+// after it, after a clean close, and after a write that failed part-way
+// (which leaves them to be rebuilt).
+TEST(LargeBatchTest, KeysChangedAllOverTheTreeWalkRight) {
+  constexpr uint32_t kMany = 60000;
+  TempDir disk;
+  ASSERT_TRUE(MakeInstalledDataDir(disk.path()).ok());
+  FillExp5(disk.path(), kMany, 17);
+  MemoryFileSystem pristine;
+  ASSERT_TRUE(pristine.CopyFromDisk(disk.path(), kDir).ok());
+  for (const int64_t budget : {int64_t{-1}, int64_t{900000}}) {
+    SCOPED_TRACE(budget < 0 ? "every write done" : "writes fail part-way");
+    MemoryFileSystem memory;
+    memory.CopyFrom(pristine);
+    FaultyFileSystem faulty(&memory);
+    {
+      Engine engine(kDir, &faulty);
+      Table* t = OpenTable(engine, "EXP5");
+      ASSERT_NE(t, nullptr);
+      const size_t len = t->dbf()->record_length();
+      const DbfField date = t->fields()[t->FieldIndex("ExpDate")];
+      // Every ninth record moves to another date: removals and inserts in
+      // every stretch of both trees, but too few for a rebuild.
+      std::mt19937 rng(5);
+      std::vector<uint32_t> recnos;
+      std::string images, rec(len, ' ');
+      for (uint32_t n = 9; n <= kMany; n += 9) {
+        ASSERT_TRUE(t->dbf()->Read(n, rec.data()).ok());
+        Put(date, &rec, Date(rng));
+        recnos.push_back(n);
+        images += rec;
+      }
+      faulty.set_write_budget(budget);
+      const Status s = t->WriteRecords(recnos, images);
+      EXPECT_EQ(s.ok(), budget < 0) << s.ToString();
+      if (s.ok()) {
+        for (Tag* tag : {t->FindTag("EDate"), t->FindTag("EAcc")}) {
+          EXPECT_EQ(Walk(t, tag), SortedLive(t, tag->def.name == "EDate" ? Exp5DateKey : Exp5AccKey))
+              << tag->def.name;
+        }
+      }
+      (void)engine.Close(t);  // a failed one reports its own failure above
+      faulty.set_write_budget(-1);
+    }
+    Engine engine(kDir, &memory);
+    Table* t = OpenTable(engine, "EXP5");
+    ASSERT_NE(t, nullptr);
+    for (Tag* tag : {t->FindTag("EDate"), t->FindTag("EAcc")}) {
+      EXPECT_EQ(Walk(t, tag), SortedLive(t, tag->def.name == "EDate" ? Exp5DateKey : Exp5AccKey))
+          << tag->def.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kpr::testing
