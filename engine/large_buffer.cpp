@@ -132,4 +132,8 @@ void LargeBuffer::resize_for_overwrite(size_t n) {
   size_ = n;
 }
 
+void* MapLargeRoom(size_t bytes) { return Map(RoundUp(bytes, kLargePage)); }
+
+void UnmapLargeRoom(void* p, size_t bytes) { munmap(p, RoundUp(bytes, kLargePage)); }
+
 }  // namespace kpr

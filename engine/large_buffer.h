@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 
@@ -81,6 +82,32 @@ class LargeArray {
 
  private:
   LargeBuffer bytes_;
+};
+
+// Room for a standard container that grows to megabytes (the lines of a
+// bank statement and their preview): from a large page's worth up it is
+// mapped as LargeBuffer's is, below that it comes from the heap.
+// Running out of memory throws std::bad_alloc.
+void* MapLargeRoom(size_t bytes);
+void UnmapLargeRoom(void* p, size_t bytes);
+inline constexpr size_t kLargeRoomFrom = size_t{2} << 20;
+
+template <class T>
+struct LargePageAllocator {
+  using value_type = T;
+  LargePageAllocator() = default;
+  template <class U>
+  LargePageAllocator(const LargePageAllocator<U>&) {}  // NOLINT: as std::allocator converts
+  T* allocate(size_t n) {
+    if (n * sizeof(T) < kLargeRoomFrom) return std::allocator<T>().allocate(n);
+    return static_cast<T*>(MapLargeRoom(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n * sizeof(T) < kLargeRoomFrom) return std::allocator<T>().deallocate(p, n);
+    UnmapLargeRoom(p, n * sizeof(T));
+  }
+  template <class U>
+  bool operator==(const LargePageAllocator<U>&) const { return true; }
 };
 
 }  // namespace kpr

@@ -62,6 +62,7 @@ std::string_view WithoutUtf8Bom(std::string_view bytes) {
 
 std::vector<std::string_view> PhysicalLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   size_t start = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {

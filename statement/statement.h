@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/large_buffer.h"
 #include "text/money.h"
 
 namespace kpr {
@@ -41,7 +42,9 @@ struct StatementProblem {
 struct Statement {
   StatementFormat format = StatementFormat::kCsv;
   std::string file;                        // the path read
-  std::vector<StatementLine> lines;        // in file order
+  // In file order; a statement of a hundred thousand lines holds
+  // megabytes of them (see LargePageAllocator).
+  std::vector<StatementLine, LargePageAllocator<StatementLine>> lines;
   std::vector<StatementProblem> problems;  // in file order
 };
 

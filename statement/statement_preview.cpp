@@ -192,8 +192,8 @@ class AmountIndex {
   };
   static uint64_t Mixed(int64_t cents) { return static_cast<uint64_t>(cents) * 0x9E3779B97F4A7C15ULL; }
   static size_t Hash(int64_t cents) { return static_cast<size_t>(Mixed(cents) >> 20); }
-  std::vector<Candidate> candidates_;
-  std::vector<Slot> slots_;
+  std::vector<Candidate, LargePageAllocator<Candidate>> candidates_;
+  std::vector<Slot, LargePageAllocator<Slot>> slots_;
   size_t mask_ = 0;
   int64_t first_day_ = INT64_MAX, last_day_ = INT64_MIN;
   std::vector<bool> near_;  // from first_day_ - 3
@@ -269,7 +269,7 @@ Status PreviewStatement(DataStore& store, const Statement& statement, int folder
 
   // Each line as the rules make it.
   std::unordered_map<std::string, int> ids_in_file;  // key -> line
-  std::vector<Folded> folded;
+  std::vector<Folded, LargePageAllocator<Folded>> folded;
   folded.reserve(statement.lines.size());
   out->lines.reserve(statement.lines.size());
   KindLookup income_side, expense_side;

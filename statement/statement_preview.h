@@ -40,7 +40,7 @@ struct PreviewLine {
 
 struct StatementPreview {
   std::string file;                        // the statement read
-  std::vector<PreviewLine> lines;          // in the file's order
+  std::vector<PreviewLine, LargePageAllocator<PreviewLine>> lines;  // in the file's order
   std::vector<StatementProblem> problems;  // lines that make no record, and why
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "engine/large_buffer.h"
@@ -64,6 +65,19 @@ TEST(LargeBufferTest, AppendsFromItselfAcrossGrowthAndResizesKeepThePrefix) {
   buffer.clear();
   EXPECT_TRUE(buffer.empty());
   EXPECT_GE(buffer.capacity(), size_t{5} << 20);
+}
+
+// A container on large-page room keeps its elements as it grows from the
+// heap onto mapped room and past several mappings, and gives it back.
+TEST(LargePageAllocatorTest, AVectorGrowsFromTheHeapOntoMappedRoom) {
+  std::vector<std::string, LargePageAllocator<std::string>> texts;
+  for (int i = 0; i < 300000; ++i) texts.push_back("line " + std::to_string(i));
+  ASSERT_GT(texts.capacity() * sizeof(std::string), size_t{4} << 20);
+  for (int i = 0; i < 300000; i += 997) EXPECT_EQ(texts[static_cast<size_t>(i)], "line " + std::to_string(i));
+  auto copy = texts;
+  texts.clear();
+  texts.shrink_to_fit();
+  EXPECT_EQ(copy.back(), "line 299999");
 }
 
 }  // namespace

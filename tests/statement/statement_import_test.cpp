@@ -33,7 +33,7 @@ StatementLine Line(int n, int day_offset, qint64 cents, const char* payee, const
 Statement Of(std::vector<StatementLine> lines) {
   Statement s;
   s.file = "/somewhere/bank.ofx";
-  s.lines = std::move(lines);
+  s.lines.assign(lines.begin(), lines.end());
   return s;
 }
 

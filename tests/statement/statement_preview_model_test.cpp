@@ -30,7 +30,7 @@ PreviewLine Line(int n, qint64 cents, const char* payee, int account = 0, bool d
 StatementPreview Of(std::vector<PreviewLine> lines, int problems = 0) {
   StatementPreview preview;
   preview.file = "bank.csv";
-  preview.lines = std::move(lines);
+  preview.lines.assign(lines.begin(), lines.end());
   for (int i = 0; i < problems; ++i) preview.problems.push_back({90 + i, 1, "not a date"});
   return preview;
 }
