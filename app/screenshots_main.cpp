@@ -1,10 +1,14 @@
 // kpr_screenshots: starts the main window on a data directory as the
 // program does, and writes a picture of each page, the about box, the
-// folder and account forms, the bulk change dialogs and help; the profit
-// reports' viewers also on their Chart tab.
+// folder and account forms, the bulk change dialogs, the bank statement
+// import's three steps (on a statement it writes to a temporary directory)
+// and help; the profit reports' viewers also on their Chart tab.
 // usage: kpr_screenshots DATADIR OUTDIR
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QPrinter>
 #include <cstdio>
@@ -28,6 +32,8 @@
 #include "reports/profit_chart.h"
 #include "reports/report_printer.h"
 #include "reports/report_viewer.h"
+#include "statement/statement_file_page.h"
+#include "statement/statement_import_dialog.h"
 #include "classify/account_form.h"
 #include "classify/folder_form.h"
 #include "classify/pick_account_form.h"
@@ -120,6 +126,42 @@ int main(int argc, char** argv) {
     shoot(window.archive_dialog(), "archive");
     window.state().ArchiveMode = false;
     shoot(window.archive_dialog(), "dearchive");
+    // The statement import: a card statement of the sample's last weeks,
+    // with payees the books know, one line already in them and one new.
+    QTemporaryDir statements;
+    const QString csv = statements.filePath("december.csv");
+    QFile file(csv);
+    if (statements.isValid() && file.open(QIODevice::WriteOnly)) {
+      file.write("Date,Description,Memo,Amount\n"
+                 "12/10/2026,Staples,\"Paper, toner\",-42.71\n"
+                 "12/11/2026,County Gazette,Classified ad,-64.00\n"
+                 "12/11/2026,Riverside Clinic,Invoice 2291,1250.00\n"
+                 "12/12/2026,Harbor Electric,December bill,-132.45\n"
+                 "12/12/2026,Staples,Printer ink,-58.20\n"
+                 "12/13/2026,Maple Street Books,Invoice 2293,875.50\n");
+      file.close();
+      kpr::StatementImportDialog statement(store, window.state().DefaultFolder, &window);
+      statement.resize(1180, 560);
+      statement.show();
+      QApplication::processEvents();
+      // Shown once: showing it again would start it over at the file step.
+      auto grab = [&](const char* name) {
+        QApplication::processEvents();
+        const QString picture = out + "/" + name + ".png";
+        if (!statement.grab().save(picture)) ++failures;
+        std::printf("%s\n", picture.toUtf8().constData());
+      };
+      statement.file_page()->path_edit()->setText(csv);
+      grab("statement-file");
+      statement.NextClicked();
+      grab("statement-mapping");
+      statement.NextClicked();
+      grab("statement-preview");
+      statement.reject();
+    } else {
+      std::fprintf(stderr, "statement: no temporary file\n");
+      ++failures;
+    }
     // The report viewer on every report, all folders, this year to date.
     const std::vector<int> folders = kpr::FolderNumbers(store);
     const QDate through = QDate::currentDate(), from(through.year(), 1, 1);
