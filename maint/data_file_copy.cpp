@@ -1,18 +1,12 @@
 #include "maint/data_file_copy.h"
 
-#include <QDateTime>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 
-#include "data/change_journal.h"
-#include "data/installed_tables.h"
 #include "data/statement_tables.h"
 #include "data/table_file_check.h"
 #include "data/table_names.h"
-#include "engine/dbf_table.h"
-#include "text/locale_formats.h"
 #include "maint/file_swap.h"
 #include "maint/volumes.h"
 
@@ -55,16 +49,11 @@ Status CommitPart(FileSystem* fs, MediumPart* part, bool whole_backup,
   for (const MediumPart& p : committed) {
     if (p.dir == part->dir) here_now.insert(here_now.end(), p.tables.begin(), p.tables.end());
   }
-  KPR_RETURN_IF_ERROR(RemoveStaleStatementBackups(fs, part->dir, here_now));
+  KPR_RETURN_IF_ERROR(RemoveStaleBackups(fs, part->dir, StatementTableNames(), here_now));
   KPR_RETURN_IF_ERROR(ReplaceFiles(fs, part->files));
   part->files.clear();
   if (whole_backup) return Status::OK();
-  for (const char* t : CopiedTables()) {
-    const bool here = Listed(here_now, t);
-    const std::string stale = ResolvePath(fs, part->dir, std::string(t) + ".bak");
-    if (!here && fs->Exists(stale)) KPR_RETURN_IF_ERROR(fs->Remove(stale));
-  }
-  return Status::OK();
+  return RemoveStaleBackups(fs, part->dir, CopiedTables(), here_now);
 }
 
 QString SavedList(const std::vector<MediumPart>& parts) {
@@ -101,9 +90,10 @@ std::vector<std::string> BackedUpTables(FileSystem* fs, const std::string& data)
   return out;
 }
 
-Status RemoveStaleStatementBackups(FileSystem* fs, const std::string& dir,
-                                   const std::vector<std::string>& written) {
-  for (const char* t : StatementTableNames()) {
+Status RemoveStaleBackups(FileSystem* fs, const std::string& dir,
+                          const std::vector<const char*>& tables,
+                          const std::vector<std::string>& written) {
+  for (const char* t : tables) {
     if (Listed(written, t)) continue;
     const std::string stale = ResolvePath(fs, dir, std::string(t) + ".bak");
     if (fs->Exists(stale)) KPR_RETURN_IF_ERROR(fs->Remove(stale));

@@ -42,12 +42,13 @@ const std::vector<const char*>& StatementTableNames();
 // The tables a backup of the data directory copies, in order: the five,
 // then those of the statement import's tables that exist there.
 std::vector<std::string> BackedUpTables(FileSystem* fs, const std::string& data);
-// A statement table's .bak in dir that the backup being put there does not
-// write is an older backup's, and is removed before the new files go in
-// (restored beside other tables, its ids would name records that are not
-// there). written: the tables of the new backup in dir.
-Status RemoveStaleStatementBackups(FileSystem* fs, const std::string& dir,
-                                   const std::vector<std::string>& written);
+// Removes the .bak in dir of each of tables that is not in written (the
+// tables of the backup being put there): an older backup's copy. For the
+// statement tables this is done before the new files go in (restored
+// beside other tables, old ids would name records that are not there).
+Status RemoveStaleBackups(FileSystem* fs, const std::string& dir,
+                          const std::vector<const char*>& tables,
+                          const std::vector<std::string>& written);
 // A table's .bak is written under its name followed by this until the
 // backup is put in place.
 inline constexpr char kBackupTempSuffix[] = ".bak.kprnew";

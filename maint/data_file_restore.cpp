@@ -82,7 +82,7 @@ Status KeepTables(FileSystem* fs, const std::string& data, const std::string& de
     }
     files.push_back({temp, ResolvePath(fs, dest, t + ".bak")});
   }
-  if (s.ok()) s = RemoveStaleStatementBackups(fs, dest, tables);
+  if (s.ok()) s = RemoveStaleBackups(fs, dest, StatementTableNames(), tables);
   if (s.ok()) s = ReplaceFiles(fs, files);
   if (!s.ok()) {
     for (const Replacement& r : files) (void)fs->Remove(r.fresh);  // best effort: copies only

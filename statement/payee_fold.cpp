@@ -37,15 +37,6 @@ const std::array<char, 256>& FoldTable() {
 
 void FoldStoredText(std::string_view cp1252, std::string* out) {
   const auto& table = FoldTable();
-  out->clear();
-  for (unsigned char c : cp1252) {
-    const char f = table[c];
-    if (f != 0) out->push_back(f);
-  }
-}
-
-uint64_t FoldStoredTextHashed(std::string_view cp1252, std::string* out) {
-  const auto& table = FoldTable();
   // Every byte written, the length moved past those that fold to
   // something: no branch a payee's spaces and capitals would mispredict.
   out->resize(cp1252.size());
@@ -57,6 +48,10 @@ uint64_t FoldStoredTextHashed(std::string_view cp1252, std::string* out) {
     n += f != 0;
   }
   out->resize(n);
+}
+
+uint64_t FoldStoredTextHashed(std::string_view cp1252, std::string* out) {
+  FoldStoredText(cp1252, out);
   return PayeeHash(*out);
 }
 
