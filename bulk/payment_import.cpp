@@ -42,10 +42,10 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   const int amount_field = store.inc_f().IncAmt;
   auto in_range = [&](const Payment& p) { return p.date >= request.from && p.date <= request.through; };
   // Each payment's date as the table holds it (a full date: no century
-  // window) and its amount, checked before INC5 changes.
-  auto checked = [&](const Payment& p, std::string* ymd) -> Status {
-    *ymd = FullDateToYmd(p.date);
-    if (ymd->empty()) {
+  // window, and its digits are already the stored form) and its amount,
+  // checked before INC5 changes.
+  auto checked = [&](const Payment& p) -> Status {
+    if (p.ymd.size() != 8 || !p.date.isValid()) {
       return Status::InvalidArgument(file + " record " + std::to_string(p.recno) +
                                      ": the date cannot be stored; nothing was imported");
     }
@@ -63,7 +63,6 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
                            /*IncImp=*/true, /*Archive=*/false};
   PaymentCounts counts;
   long planned = 0;
-  std::string ymd;
   std::vector<DataStore::IncomeLine> lines;
   lines.reserve(kPieceLines);
   std::string piece;
@@ -77,9 +76,9 @@ Status ImportPayments(DataStore& store, const PaymentImportRequest& request,
   };
   KPR_RETURN_IF_ERROR(ScanPayments(fs, file, [&](const Payment& p) {
     if (!in_range(p)) return Status::OK();
-    KPR_RETURN_IF_ERROR(checked(p, &ymd));
+    KPR_RETURN_IF_ERROR(checked(p));
     ++planned;
-    lines.push_back({ymd, "Payment on Invoice #" + p.invoice, p.amount});
+    lines.push_back({p.ymd, "Payment on Invoice #" + p.invoice, p.amount});
     return lines.size() >= kPieceLines ? compose_lines() : Status::OK();
   }, &counts));
   KPR_RETURN_IF_ERROR(compose_lines());

@@ -306,6 +306,7 @@ Status ChangeJournal::Finish() {
       }
     }
     jt.after.resize(jt.recnos.size());  // the appended records' hashes follow
+    if (jt.count_after > jt.count_before) jt.after.reserve(jt.after.size() + jt.count_after - jt.count_before);
     const bool appended_known = jt.appended_known && jt.count_after >= jt.count_before &&
                                 jt.appended.size() == jt.count_after - jt.count_before;
     for (uint32_t r = jt.count_before + 1; r <= jt.count_after; ++r) {

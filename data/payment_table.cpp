@@ -135,6 +135,7 @@ Status ScanPayments(FileSystem* fs, const std::string& path,
     }
     p.recno = recno;
     p.date = YmdDate(date);
+    p.ymd = date;
     if (!p.date.isValid()) {
       stop = Status::Corruption(where() + ": PDATE '" + date + "' is not a date");
       return false;

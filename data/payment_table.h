@@ -17,6 +17,7 @@ namespace kpr {
 struct Payment {
   uint32_t recno = 0;
   QDate date;           // the full date PDATE holds
+  std::string ymd;      // PDATE as it stands: eight digits yyyymmdd
   Money amount;         // PAMT in cents
   std::string invoice;  // IVNO, numeric or text, blanks trimmed, controls blanked (UTF-8)
 };
