@@ -18,6 +18,7 @@
 #include "tools/kprdata_command_line.h"
 #include "tools/kprdata_drawing.h"
 #include "tools/kprdata_maintenance_commands.h"
+#include "tools/kprdata_export_command.h"
 #include "tools/kprdata_report_command.h"
 #include "tools/kprdata_statement_commands.h"
 #include "tools/kprdata_table_commands.h"
@@ -60,7 +61,10 @@ const char kUsage[] =
     "                          [--folders all|N[,N...]] [--account N (details)]\n"
     "                          --format txt|tsv|pdf [--out FILE]\n"
     "                          (weekly-profit|monthly-profit also --format png|svg --out FILE:\n"
-    "                          the chart)\n";
+    "                          the chart)\n"
+    "       kprdata export DIR --format csv|hledger|ledger|beancount [--from YYYY-MM-DD]\n"
+    "                          [--through YYYY-MM-DD] [--folders all|N[,N...]]\n"
+    "                          [--commodity CODE (beancount; USD)] [--out FILE]\n";
 
 // How each command opens the books (maint/book_opening.h); an unknown
 // command is refused before anything is opened.
@@ -110,6 +114,7 @@ int Run(const std::vector<std::string>& args) {
   store.SetExitHandler([](const std::string& message) { throw Failure(message); });
   // A report checks its options before it opens the books.
   if (cmd == "report") return ReportCommand(store, args);
+  if (cmd == "export") return ExportCommand(store, args);
 
   const BookOpening how = OpeningFor(args);
   FileSystem* fs = FileSystem::Default();

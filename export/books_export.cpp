@@ -1,0 +1,276 @@
+#include "export/books_export.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "engine/large_buffer.h"
+#include "export/books_formats.h"
+
+namespace kpr {
+namespace {
+
+constexpr size_t kWriteChunk = 1 << 20;
+
+bool IsTrue(std::string_view raw) {
+  return !raw.empty() && (raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y');
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  size_t lead = 0;
+  while (lead < text.size() && text[lead] == ' ') ++lead;
+  return text.substr(lead);
+}
+
+// An account or folder as the exports name it.
+struct Named {
+  std::string name;     // as the chart holds it, trimmed; "" when missing
+  bool marked = false;  // taxable or deductible
+  std::string journal;  // the journal's account name
+};
+
+class NameBook {
+ public:
+  NameBook(BooksFormat format, bool income, bool assets)
+      : format_(format), income_(income), assets_(assets) {}
+  void Add(int number, std::string name, bool marked) {
+    Named& n = names_[number];
+    n.name = Trimmed(std::move(name));
+    n.marked = marked;
+  }
+  // The entry for number, made on first use (a number the chart lacks
+  // gets a name of its number alone).
+  const Named& Get(int number) {
+    Named& n = names_[number];
+    if (n.journal.empty() && format_ != BooksFormat::kCsv) {
+      n.journal = assets_ ? AssetsAccount(format_, number, n.name)
+                          : JournalAccount(format_, income_, number, n.name);
+      used_.insert(number);
+    }
+    return n;
+  }
+  const std::set<int>& used() const { return used_; }
+
+ private:
+  BooksFormat format_;
+  bool income_, assets_;
+  std::map<int, Named> names_;
+  std::set<int> used_;
+};
+
+Status ReadChart(RecordTable table, int number_field, int name_field, int marked_field,
+                 NameBook* book) {
+  return table.ScanLive([&](const ScannedRecord& r) {
+    book->Add(static_cast<int>(r.Long(number_field)), r.Utf8(name_field),
+              marked_field >= 0 && IsTrue(r.Raw(marked_field)));
+  });
+}
+
+// Where a record's text lies in the composed export, and its place in the
+// order: date, then income before expenses, then record number.
+struct Placed {
+  uint64_t order;
+  uint64_t index;  // in composing order
+};
+
+}  // namespace
+
+std::optional<BooksFormat> BooksFormatNamed(std::string_view name) {
+  for (BooksFormat f : {BooksFormat::kCsv, BooksFormat::kHledger, BooksFormat::kLedger,
+                        BooksFormat::kBeancount}) {
+    if (name == BooksFormatName(f)) return f;
+  }
+  return std::nullopt;
+}
+
+const char* BooksFormatName(BooksFormat format) {
+  switch (format) {
+    case BooksFormat::kCsv: return "csv";
+    case BooksFormat::kHledger: return "hledger";
+    case BooksFormat::kLedger: return "ledger";
+    case BooksFormat::kBeancount: return "beancount";
+  }
+  return "csv";
+}
+
+const char* BooksFormatSuffix(BooksFormat format) {
+  switch (format) {
+    case BooksFormat::kCsv: return ".csv";
+    case BooksFormat::kHledger: return ".journal";
+    case BooksFormat::kLedger: return ".ledger";
+    case BooksFormat::kBeancount: return ".beancount";
+  }
+  return ".csv";
+}
+
+Status ExportBooks(DataStore& store, const BooksExportRequest& request,
+                   const std::function<Status(std::string_view)>& write, BooksExportResult* result) {
+  *result = BooksExportResult();
+  const BooksFormat format = request.format;
+  const bool journal = format != BooksFormat::kCsv;
+  NameBook incomes_named(format, true, false), expenses_named(format, false, false),
+      folders_named(format, false, true);
+  KPR_RETURN_IF_ERROR(ReadChart(store.income_accounts(), store.acci_f().AccNo,
+                                store.acci_f().AcDesc, store.acci_f().AcDed, &incomes_named));
+  KPR_RETURN_IF_ERROR(ReadChart(store.expense_accounts(), store.acc_f().AccNo,
+                                store.acc_f().AcDesc, store.acc_f().AcDed, &expenses_named));
+  KPR_RETURN_IF_ERROR(
+      ReadChart(store.folders(), store.fol_f().FolNo, store.fol_f().FolName, -1, &folders_named));
+
+  const int first = request.from.isValid() ? DateNumberOf(request.from.year(), request.from.month(),
+                                                          request.from.day())
+                                           : 0;
+  const int last = request.through.isValid()
+                       ? DateNumberOf(request.through.year(), request.through.month(),
+                                      request.through.day())
+                       : 99999999;
+  const bool ranged = request.from.isValid() || request.through.isValid();
+  const std::set<int> folders(request.folders.begin(), request.folders.end());
+
+  UiServices& ui = store.ui();
+  ui.ShowProgress(true, "Exporting Books");
+  LargeBuffer text;
+  LargeArray<uint64_t> starts;  // of each composed record in text
+  LargeArray<Placed> placed;
+  std::string line;
+  int earliest = 0;
+  auto add = [&](BooksEntry& e, uint32_t recno) {
+    if (!folders.empty() && folders.count(e.folder) == 0) return;
+    if (e.date == 0 && (journal || ranged)) {
+      ++result->undated;
+      return;
+    }
+    if (e.date != 0 && (e.date < first || e.date > last)) return;
+    NameBook& accounts = e.income ? incomes_named : expenses_named;
+    const Named& account = accounts.Get(e.account);
+    const Named& folder = folders_named.Get(e.folder);
+    e.account_name = account.name;
+    e.marked = account.marked;
+    e.folder_name = folder.name;
+    e.journal_account = account.journal;
+    e.assets_account = folder.journal;
+    line.clear();
+    AppendEntry(format, e, request, &line);
+    placed.push_back({(static_cast<uint64_t>(e.date) << 33) | (uint64_t{e.income ? 0u : 1u} << 32) | recno,
+                      starts.size()});
+    starts.push_back(text.size());
+    text.append(line);
+    if (earliest == 0 || e.date < earliest) earliest = e.date;
+    ++(e.income ? result->incomes : result->expenses);
+  };
+
+  const DataStore::IncomeFields& fi = store.inc_f();
+  std::string desc, payee, memo;
+  Status s = store.incomes().ScanLive([&](const ScannedRecord& r) {
+    BooksEntry e;
+    e.income = true;
+    e.date = r.DateNumber(fi.IncDate);
+    e.account = static_cast<int>(r.Long(fi.IncAcc));
+    e.folder = static_cast<int>(r.Long(fi.FolNo));
+    desc = Trimmed(r.Utf8(fi.IncDesc));
+    e.text = desc;
+    e.cents = r.Amount(fi.IncAmt).cents();
+    e.archived = IsTrue(r.Raw(fi.Archive));
+    add(e, r.recno());
+  });
+  ui.SetProgress(40);
+  const DataStore::ExpenseFields& fe = store.exp_f();
+  if (s.ok()) {
+    s = store.expenses().ScanLive([&](const ScannedRecord& r) {
+      BooksEntry e;
+      e.date = r.DateNumber(fe.ExpDate);
+      e.account = static_cast<int>(r.Long(fe.AccNo));
+      e.folder = static_cast<int>(r.Long(fe.FolNo));
+      e.check = static_cast<int>(r.Long(fe.CheckNo));
+      payee = Trimmed(r.Utf8(fe.PayTo));
+      memo = Trimmed(r.Utf8(fe.EMemo));
+      e.text = payee;
+      e.memo = memo;
+      e.cents = r.Amount(fe.Amount).cents();
+      e.archived = IsTrue(r.Raw(fe.Archive));
+      add(e, r.recno());
+    });
+  }
+  ui.SetProgress(70);
+  if (!s.ok()) {
+    ui.ShowProgress(false, "");
+    return s;
+  }
+  starts.push_back(text.size());
+  Placed* order = placed.data();
+  std::sort(order, order + placed.size(),
+            [](const Placed& a, const Placed& b) { return a.order < b.order; });
+
+  // The head: the CSV's column names; beancount's currency and the
+  // accounts it must open before their first use.
+  std::string out;
+  if (format == BooksFormat::kCsv) {
+    out.append(CsvHeader());
+  } else {
+    out.append("; The books of TARN Ledgerline, exported\n\n");
+  }
+  if (format == BooksFormat::kBeancount) {
+    out.append("option \"operating_currency\" \"" + request.commodity + "\"\n\n");
+    std::string opened;
+    const int day = earliest > 0 ? earliest : 19000101;
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+    for (NameBook* book : {&folders_named, &incomes_named, &expenses_named}) {
+      for (int n : book->used()) {
+        out.append(date);
+        out.append(" open ");
+        out.append(book->Get(n).journal);
+        out.push_back('\n');
+      }
+    }
+    out.push_back('\n');
+  }
+  const size_t n = placed.size();
+  for (size_t i = 0; i < n && s.ok(); ++i) {
+    const uint64_t k = order[i].index;
+    out.append(text.data() + starts[k], starts[k + 1] - starts[k]);
+    if (out.size() >= kWriteChunk) {
+      s = write(out);
+      out.clear();
+      ui.SetProgress(70 + static_cast<int>(30 * i / n));
+    }
+  }
+  if (s.ok() && !out.empty()) s = write(out);
+  ui.ShowProgress(false, "");
+  return s;
+}
+
+Status ExportBooksToFile(DataStore& store, const BooksExportRequest& request,
+                         const std::string& path, BooksExportResult* result) {
+  FileSystem* fs = store.fs();
+  // A new file beside the chosen one, made exclusively (never through a
+  // link someone planted), put in its place only when whole.
+  std::unique_ptr<File> file;
+  std::string temp;
+  Status s;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temp = path + ".export-" + std::to_string(QRandomGenerator::system()->generate()) + ".tmp";
+    s = fs->Open(temp, OpenMode::kCreateNew, &file);
+    if (s.ok() || fs->Kind(temp) == FileSystem::EntryKind::kNone) break;
+  }
+  if (!s.ok()) return Status::IOError(path + ": cannot be written: " + s.ToString());
+  uint64_t at = 0;
+  s = ExportBooks(store, request, [&](std::string_view bytes) {
+    Status w = file->Write(at, bytes.data(), bytes.size());
+    at += bytes.size();
+    return w;
+  }, result);
+  if (s.ok()) s = file->Sync();
+  file.reset();
+  if (s.ok()) s = fs->Rename(temp, path);
+  if (!s.ok()) {
+    (void)fs->Remove(temp);  // the failure to tell is s
+    return Status::IOError(path + ": not written: " + s.ToString());
+  }
+  (void)fs->SyncDir(DirName(path));  // the file is whole either way
+  return Status::OK();
+}
+
+}  // namespace kpr
