@@ -227,7 +227,10 @@ QWidget* MainWindow::BuildMaintenancePage() {
        {"BtnUpgrade", "upgrade", "Upgrade", "Import Version 3 or 4 data.",
         &MainWindow::UpgradeClicked, kWrites},
        {"BtnUndo", "undo", "Undo Last\nBulk Change", "Undo the last rate change, import or archive.",
-        &MainWindow::UndoClicked, kWrites}});
+        &MainWindow::UndoClicked, kWrites},
+       {"BtnExportBooks", "export_books", "Export\nBooks",
+        "Export Books... for an accountant (CSV, hledger, ledger, beancount)",
+        &MainWindow::ExportBooksClicked}});
   undo_ = page->findChild<QToolButton*>("BtnUndo");
   grid->setColumnStretch(4, 1);
   grid->setRowStretch(3, 1);
@@ -236,6 +239,8 @@ QWidget* MainWindow::BuildMaintenancePage() {
 
 void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu("&File");
+  file->addAction("E&xport Books...", this, &MainWindow::ExportBooksClicked);
+  file->addSeparator();
   file->addAction("&Exit", this, &QWidget::close);
   QMenu* help = menuBar()->addMenu("&Help");
   help->addAction("&About", this, &MainWindow::ShowAbout);

@@ -133,6 +133,9 @@ class MainWindow : public QMainWindow {
   void UpgradeClicked();
   DriveDirChooser* drive_dir_chooser() const { return drive_dir_; }
   void ReIndexClicked();
+  // BtnExportBooks and File > Export Books...: the books for an
+  // accountant's tools, also from books that are only read.
+  void ExportBooksClicked();
   void PackClicked();
   void EraseDataClicked();
   void ShowAbout();

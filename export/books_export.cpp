@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -74,6 +76,26 @@ struct Placed {
   uint64_t order;
   uint64_t index;  // in composing order
 };
+
+// Whether path names, in the data directory, a file the books keep there
+// (tables, indexes, group files, the journal of a bulk change, backups).
+bool IsBooksFile(const std::string& data_dir, const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::weakly_canonical(data_dir, ec);
+  if (ec) return false;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+  if (ec || target.parent_path() != dir) return false;
+  std::string name = target.filename().string(), suffix = target.extension().string();
+  for (std::string* s : {&name, &suffix}) {
+    for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  // The journal, its temporary and the replacement list start so.
+  if (name.rfind("kpr", 0) == 0) return true;
+  for (const char* own : {".dbf", ".ntx", ".cgp", ".bak", ".kprnew", ".kprrestore", ".kprupgrade"}) {
+    if (suffix == own) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -242,9 +264,24 @@ Status ExportBooks(DataStore& store, const BooksExportRequest& request,
   return s;
 }
 
+Status ListFolders(DataStore& store, std::vector<FolderRecord>* folders) {
+  folders->clear();
+  const DataStore::FolderFields& f = store.fol_f();
+  KPR_RETURN_IF_ERROR(store.folders().ScanLive([&](const ScannedRecord& r) {
+    folders->push_back({static_cast<int>(r.Long(f.FolNo)), QString::fromUtf8(Trimmed(r.Utf8(f.FolName)))});
+  }));
+  std::sort(folders->begin(), folders->end(),
+            [](const FolderRecord& a, const FolderRecord& b) { return a.FolNo < b.FolNo; });
+  return Status::OK();
+}
+
 Status ExportBooksToFile(DataStore& store, const BooksExportRequest& request,
                          const std::string& path, BooksExportResult* result) {
   FileSystem* fs = store.fs();
+  if (IsBooksFile(store.directory(), path)) {
+    return Status::InvalidArgument(path + ": a file of the books may have that name; "
+                                   "choose another name or folder");
+  }
   // A new file beside the chosen one, made exclusively (never through a
   // link someone planted), put in its place only when whole.
   std::unique_ptr<File> file;

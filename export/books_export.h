@@ -52,10 +52,16 @@ struct BooksExportResult {
                                  const std::function<Status(std::string_view)>& write,
                                  BooksExportResult* result);
 
+// Every live folder in number order, for the choice of folders.
+// REQUIRES: FOLDER open.
+[[nodiscard]] Status ListFolders(DataStore& store, std::vector<FolderRecord>* folders);
+
 // The same into the file at path (replaced when there is one), through the
 // store's file system: written beside it under a new temporary name and
 // renamed over it only when whole and synced, so a failure (a full disk)
-// leaves whatever was there. Failures name the file.
+// leaves whatever was there. Failures name the file. A name in the data
+// directory that a table, index, group file, journal or backup of the
+// books could have is refused, whatever its case.
 [[nodiscard]] Status ExportBooksToFile(DataStore& store, const BooksExportRequest& request,
                                        const std::string& path, BooksExportResult* result);
 

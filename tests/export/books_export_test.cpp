@@ -351,6 +351,18 @@ TEST_F(BooksExportTest, AFailedExportLeavesTheFileItWasToReplace) {
   EXPECT_EQ(ReadFileBytes(path), "the export of last year\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.path()), {}), 1);  // no temporary left
 
+  // Never over a file of the books, whatever the case of its name.
+  for (const char* own : {"INC5.DBF", "IncDate.ntx", "kpr1.dbf", "KPRUNDO.JNL", "EXP5.bak"}) {
+    const std::string target = Path(own);
+    const std::string before = std::filesystem::exists(target) ? ReadFileBytes(target) : "";
+    OpenAll(*store_);
+    const Status refused = ExportBooksToFile(*store_, {}, target, &r);
+    store_->CloseAll();
+    EXPECT_FALSE(refused.ok()) << own;
+    EXPECT_NE(refused.ToString().find("a file of the books may have that name"), std::string::npos) << own;
+    EXPECT_EQ(std::filesystem::exists(target) ? ReadFileBytes(target) : "", before) << own;
+  }
+
   const std::string nowhere = out.File("missing/books.csv");
   OpenAll(*store_);
   const Status missing = ExportBooksToFile(*store_, {}, nowhere, &r);

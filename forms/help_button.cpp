@@ -1,4 +1,4 @@
-#include "statement/statement_help.h"
+#include "forms/help_button.h"
 
 #include <QPushButton>
 #include <QShortcut>
