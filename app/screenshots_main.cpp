@@ -1,12 +1,15 @@
 // kpr_screenshots: starts the main window on a data directory as the
 // program does, and writes a picture of each page, the about box, the
 // folder and account forms, the bulk change dialogs, the bank statement
-// import's three steps (on a statement it writes to a temporary directory)
+// import's three steps (on a statement it writes to a temporary directory),
+// the export of the books
 // and help; the profit reports' viewers also on their Chart tab.
 // usage: kpr_screenshots DATADIR OUTDIR
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -23,6 +26,8 @@
 #include "bulk/archive_dialog.h"
 #include "bulk/payment_import_dialog.h"
 #include "bulk/rate_change_dialog.h"
+#include "export/books_export.h"
+#include "export/books_export_dialog.h"
 #include "maint/drive_dir_chooser.h"
 #include "ledger/expense_form.h"
 #include "ledger/income_form.h"
@@ -161,6 +166,19 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "statement: no temporary file\n");
       ++failures;
+    }
+    // The export of the books, with a range and one folder unticked.
+    {
+      store.OpenFolders();
+      std::vector<kpr::FolderRecord> folder_records;
+      if (!kpr::ListFolders(store, &folder_records).ok()) ++failures;
+      store.CloseAll();
+      kpr::BooksExportDialog books(folder_records, window.state().ReportFrom.date(),
+                                   window.state().ReportThrough.date(), ui, &window);
+      books.all_dates_box()->setChecked(false);
+      books.all_folders_box()->setChecked(false);
+      if (books.folder_list()->count() > 1) books.folder_list()->item(1)->setCheckState(Qt::Unchecked);
+      shoot(&books, "export-books");
     }
     // The report viewer on every report, all folders, this year to date.
     const std::vector<int> folders = kpr::FolderNumbers(store);

@@ -68,6 +68,7 @@ BooksExportDialog::BooksExportDialog(std::vector<FolderRecord> folders, const QD
   folder_list_ = new QListWidget(this);
   folder_list_->setObjectName("FolderList");
   folder_list_->setAccessibleName("Folders to export");
+  folder_list_->setMaximumHeight(150);
   for (const FolderRecord& f : folders_) {
     auto* item = new QListWidgetItem(NumberedItemText(f.FolNo, f.FolName), folder_list_);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -75,6 +76,7 @@ BooksExportDialog::BooksExportDialog(std::vector<FolderRecord> folders, const QD
   }
   file_ = new QLineEdit(QDir::home().filePath(QString("books") + BooksFormatSuffix(BooksFormat::kCsv)), this);
   file_->setObjectName("FileEdit");
+  file_->setMinimumWidth(320);
   browse_ = new QPushButton("&Browse...", this);
   browse_->setObjectName("BtnBrowse");
   browse_->setAutoDefault(false);
