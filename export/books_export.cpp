@@ -233,6 +233,19 @@ Status ExportBooks(DataStore& store, const BooksExportRequest& request,
   } else {
     out.append("; The books of TARN Ledgerline, exported\n\n");
   }
+  if (format == BooksFormat::kHledger || format == BooksFormat::kLedger) {
+    // Declared, so that the tools' strict checks know every account (and
+    // hledger the amounts without a currency, with two decimals).
+    if (format == BooksFormat::kHledger) out.append("commodity 1000.00\n");
+    for (NameBook* book : {&folders_named, &incomes_named, &expenses_named}) {
+      for (int n : book->used()) {
+        out.append("account ");
+        out.append(book->Get(n).journal);
+        out.push_back('\n');
+      }
+    }
+    out.push_back('\n');
+  }
   if (format == BooksFormat::kBeancount) {
     out.append("option \"operating_currency\" \"" + request.commodity + "\"\n\n");
     std::string opened;

@@ -223,7 +223,7 @@ TEST_F(BooksExportTest, EachToolReadsItsJournal) {
     const char* program;
     const char* command;  // the file follows
   } tools[] = {
-      {BooksFormat::kHledger, "hledger", "hledger check -f "},
+      {BooksFormat::kHledger, "hledger", "hledger check --strict -f "},
       {BooksFormat::kLedger, "ledger", "ledger --strict balance -f "},
       {BooksFormat::kBeancount, "bean-check", "bean-check "},
   };
@@ -242,9 +242,7 @@ TEST_F(BooksExportTest, EachToolReadsItsJournal) {
     ASSERT_TRUE(s.ok()) << s.ToString();
     const CommandRun run = Shell(std::string(t.command) + path);
     EXPECT_EQ(run.status, 0) << t.program << ": " << run.err << run.out;
-    if (t.format != BooksFormat::kLedger) {
-      EXPECT_EQ(run.err, "") << t.program;
-    }
+    EXPECT_EQ(run.err, "") << t.program;
   }
 }
 
