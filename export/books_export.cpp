@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "engine/codepage.h"
 #include "engine/large_buffer.h"
 #include "export/books_formats.h"
 
@@ -19,11 +20,11 @@ bool IsTrue(std::string_view raw) {
   return !raw.empty() && (raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y');
 }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  size_t lead = 0;
-  while (lead < text.size() && text[lead] == ' ') ++lead;
-  return text.substr(lead);
+// Stored text without its padding (and leading blanks), as UTF-8.
+std::string TrimmedUtf8(std::string_view raw) {
+  while (!raw.empty() && raw.back() == ' ') raw.remove_suffix(1);
+  while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
+  return Cp1252ToUtf8(raw);
 }
 
 // An account or folder as the exports name it.
@@ -39,7 +40,7 @@ class NameBook {
       : format_(format), income_(income), assets_(assets) {}
   void Add(int number, std::string name, bool marked) {
     Named& n = names_[number];
-    n.name = Trimmed(std::move(name));
+    n.name = std::move(name);
     n.marked = marked;
   }
   // The entry for number, made on first use (a number the chart lacks
@@ -65,17 +66,30 @@ class NameBook {
 Status ReadChart(RecordTable table, int number_field, int name_field, int marked_field,
                  NameBook* book) {
   return table.ScanLive([&](const ScannedRecord& r) {
-    book->Add(static_cast<int>(r.Long(number_field)), r.Utf8(name_field),
+    book->Add(static_cast<int>(r.Long(number_field)), TrimmedUtf8(r.Raw(name_field)),
               marked_field >= 0 && IsTrue(r.Raw(marked_field)));
   });
 }
 
-// Where a record's text lies in the composed export, and its place in the
-// order: date, then income before expenses, then record number.
-struct Placed {
-  uint64_t order;
-  uint64_t index;  // in composing order
-};
+// The composed records' indices in date order. The sort is a counting sort
+// on the day, stable, so records of one day keep the order they were
+// composed in: income before expenses, each in record order.
+LargeArray<uint32_t> DateOrder(const LargeArray<uint32_t>& dates) {
+  LargeArray<uint32_t> order;
+  order.resize_for_overwrite(dates.size());
+  if (dates.size() == 0) return order;
+  const auto [low, high] = std::minmax_element(dates.begin(), dates.end());
+  const uint32_t first_year = *low / 10000;
+  // A bucket per possible day (31 a month), from the first year's on.
+  auto bucket = [first_year](uint32_t ymd) {
+    return ymd == 0 ? 0u : (ymd / 10000 - first_year) * 372 + (ymd / 100 % 100) * 31 + ymd % 100;
+  };
+  std::vector<uint32_t> count(bucket(*high) + 2, 0);
+  for (uint32_t d : dates) ++count[bucket(d) + 1];
+  for (size_t b = 1; b < count.size(); ++b) count[b] += count[b - 1];
+  for (size_t i = 0; i < dates.size(); ++i) order[count[bucket(dates[i])]++] = static_cast<uint32_t>(i);
+  return order;
+}
 
 // Whether path names, in the data directory, a file the books keep there
 // (tables, indexes, group files, the journal of a bulk change, backups).
@@ -155,10 +169,10 @@ Status ExportBooks(DataStore& store, const BooksExportRequest& request,
   ui.ShowProgress(true, "Exporting Books");
   LargeBuffer text;
   LargeArray<uint64_t> starts;  // of each composed record in text
-  LargeArray<Placed> placed;
+  LargeArray<uint32_t> dates;   // of each composed record
   std::string line;
   int earliest = 0;
-  auto add = [&](BooksEntry& e, uint32_t recno) {
+  auto add = [&](BooksEntry& e) {
     if (!folders.empty() && folders.count(e.folder) == 0) return;
     if (e.date == 0 && (journal || ranged)) {
       ++result->undated;
@@ -175,8 +189,7 @@ Status ExportBooks(DataStore& store, const BooksExportRequest& request,
     e.assets_account = folder.journal;
     line.clear();
     AppendEntry(format, e, request, &line);
-    placed.push_back({(static_cast<uint64_t>(e.date) << 33) | (uint64_t{e.income ? 0u : 1u} << 32) | recno,
-                      starts.size()});
+    dates.push_back(static_cast<uint32_t>(e.date));
     starts.push_back(text.size());
     text.append(line);
     if (earliest == 0 || e.date < earliest) earliest = e.date;
@@ -191,11 +204,11 @@ Status ExportBooks(DataStore& store, const BooksExportRequest& request,
     e.date = r.DateNumber(fi.IncDate);
     e.account = static_cast<int>(r.Long(fi.IncAcc));
     e.folder = static_cast<int>(r.Long(fi.FolNo));
-    desc = Trimmed(r.Utf8(fi.IncDesc));
+    desc = TrimmedUtf8(r.Raw(fi.IncDesc));
     e.text = desc;
     e.cents = r.Amount(fi.IncAmt).cents();
     e.archived = IsTrue(r.Raw(fi.Archive));
-    add(e, r.recno());
+    add(e);
   });
   ui.SetProgress(40);
   const DataStore::ExpenseFields& fe = store.exp_f();
@@ -206,13 +219,13 @@ Status ExportBooks(DataStore& store, const BooksExportRequest& request,
       e.account = static_cast<int>(r.Long(fe.AccNo));
       e.folder = static_cast<int>(r.Long(fe.FolNo));
       e.check = static_cast<int>(r.Long(fe.CheckNo));
-      payee = Trimmed(r.Utf8(fe.PayTo));
-      memo = Trimmed(r.Utf8(fe.EMemo));
+      payee = TrimmedUtf8(r.Raw(fe.PayTo));
+      memo = TrimmedUtf8(r.Raw(fe.EMemo));
       e.text = payee;
       e.memo = memo;
       e.cents = r.Amount(fe.Amount).cents();
       e.archived = IsTrue(r.Raw(fe.Archive));
-      add(e, r.recno());
+      add(e);
     });
   }
   ui.SetProgress(70);
@@ -221,9 +234,7 @@ Status ExportBooks(DataStore& store, const BooksExportRequest& request,
     return s;
   }
   starts.push_back(text.size());
-  Placed* order = placed.data();
-  std::sort(order, order + placed.size(),
-            [](const Placed& a, const Placed& b) { return a.order < b.order; });
+  const LargeArray<uint32_t> order = DateOrder(dates);
 
   // The head: the CSV's column names; beancount's currency and the
   // accounts it must open before their first use.
@@ -262,9 +273,9 @@ Status ExportBooks(DataStore& store, const BooksExportRequest& request,
     }
     out.push_back('\n');
   }
-  const size_t n = placed.size();
+  const size_t n = order.size();
   for (size_t i = 0; i < n && s.ok(); ++i) {
-    const uint64_t k = order[i].index;
+    const uint32_t k = order[i];
     out.append(text.data() + starts[k], starts[k + 1] - starts[k]);
     if (out.size() >= kWriteChunk) {
       s = write(out);
@@ -281,7 +292,7 @@ Status ListFolders(DataStore& store, std::vector<FolderRecord>* folders) {
   folders->clear();
   const DataStore::FolderFields& f = store.fol_f();
   KPR_RETURN_IF_ERROR(store.folders().ScanLive([&](const ScannedRecord& r) {
-    folders->push_back({static_cast<int>(r.Long(f.FolNo)), QString::fromUtf8(Trimmed(r.Utf8(f.FolName)))});
+    folders->push_back({static_cast<int>(r.Long(f.FolNo)), QString::fromStdString(TrimmedUtf8(r.Raw(f.FolName)))});
   }));
   std::sort(folders->begin(), folders->end(),
             [](const FolderRecord& a, const FolderRecord& b) { return a.FolNo < b.FolNo; });

@@ -1,29 +1,56 @@
 #include "export/books_formats.h"
 
 #include <QString>
-#include <cstdio>
 
 namespace kpr {
 namespace {
 
-void AppendNumber(long long n, std::string* out) {
+// Digits by hand: printf's formatting was a quarter of a large export.
+void AppendUnsigned(unsigned long long n, std::string* out) {
   char buf[24];
-  const int len = std::snprintf(buf, sizeof buf, "%lld", n);
-  out->append(buf, static_cast<size_t>(len));
+  char* end = buf + sizeof buf;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  out->append(p, static_cast<size_t>(end - p));
+}
+
+void AppendNumber(long long n, std::string* out) {
+  if (n < 0) out->push_back('-');
+  AppendUnsigned(n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n), out);
+}
+
+void AppendDigits(int value, int width, std::string* out) {
+  char buf[8];
+  for (int i = width - 1; i >= 0; --i) {
+    buf[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out->append(buf, static_cast<size_t>(width));
 }
 
 void AppendIsoDate(int ymd, std::string* out) {
   if (ymd <= 0) return;
-  char buf[16];
-  const int len = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ymd / 10000, ymd / 100 % 100,
-                                ymd % 100);
-  out->append(buf, static_cast<size_t>(len));
+  AppendDigits(ymd / 10000, 4, out);
+  out->push_back('-');
+  AppendDigits(ymd / 100 % 100, 2, out);
+  out->push_back('-');
+  AppendDigits(ymd % 100, 2, out);
 }
 
 // A CSV field, quoted when it holds a delimiter, a quote or a line end
 // (quotes doubled), as spreadsheets read it.
 void AppendCsvField(std::string_view text, std::string* out) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+  bool plain = true;
+  for (char c : text) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
     out->append(text);
     return;
   }
@@ -213,11 +240,9 @@ std::string_view CsvHeader() {
 void AppendCents(int64_t cents, std::string* out) {
   if (cents < 0) out->push_back('-');
   const uint64_t magnitude = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  char buf[32];
-  const int len = std::snprintf(buf, sizeof buf, "%llu.%02llu",
-                                static_cast<unsigned long long>(magnitude / 100),
-                                static_cast<unsigned long long>(magnitude % 100));
-  out->append(buf, static_cast<size_t>(len));
+  AppendUnsigned(magnitude / 100, out);
+  out->push_back('.');
+  AppendDigits(static_cast<int>(magnitude % 100), 2, out);
 }
 
 std::string JournalAccount(BooksFormat format, bool income, int number, std::string_view name) {
