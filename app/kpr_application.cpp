@@ -10,11 +10,16 @@ void SetProgramNames() {
   QApplication::setApplicationName("KPR");
   QApplication::setApplicationVersion("1.06");
   QApplication::setApplicationDisplayName(QString(""));
+  // The launcher's name: a Wayland compositor finds the windows' icon and
+  // name through it.
+  QGuiApplication::setDesktopFileName(KPR_APP_ID);
 }
+
+void SetProgramIcon() { QApplication::setWindowIcon(QIcon(":/icons/kpr.svg")); }
 
 KprApplication::KprApplication(int& argc, char** argv) : QApplication(argc, argv) {
   SetProgramNames();
-  setWindowIcon(QIcon(":/icons/about.svg"));
+  SetProgramIcon();
 }
 
 bool KprApplication::notify(QObject* receiver, QEvent* event) {

@@ -10,8 +10,12 @@ namespace kpr {
 
 // The application's name and version; the display name is left empty so
 // that window captions show exactly as set (Qt appends a display name to
-// every title that does not contain it).
+// every title that does not contain it). Also the launcher's name
+// (without .desktop).
 void SetProgramNames();
+// The program's icon (the installed launcher's) on every window that sets
+// none of its own.
+void SetProgramIcon();
 
 class KprApplication : public QApplication {
  public:

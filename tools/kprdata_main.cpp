@@ -13,6 +13,7 @@
 
 #include "data/data_store.h"
 #include "maint/book_opening.h"
+#include "text/program_name.h"
 #include "tools/console_ui.h"
 #include "tools/kprdata_bulk_commands.h"
 #include "tools/kprdata_command_line.h"
@@ -64,7 +65,8 @@ const char kUsage[] =
     "                          the chart)\n"
     "       kprdata export DIR --format csv|hledger|ledger|beancount [--from YYYY-MM-DD]\n"
     "                          [--through YYYY-MM-DD] [--folders all|N[,N...]]\n"
-    "                          [--commodity CODE (beancount; USD)] [--out FILE]\n";
+    "                          [--commodity CODE (beancount; USD)] [--out FILE]\n"
+    "       kprdata --help | --version\n";
 
 // How each command opens the books (maint/book_opening.h); an unknown
 // command is refused before anything is opened.
@@ -148,6 +150,10 @@ int main(int argc, char** argv) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
     std::printf("kprdata: makes, checks, mends, changes and reports on TARN Ledgerline data "
                 "directories\n%s", kpr::kprdata::kUsage);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("kprdata (%s)\n", kpr::kProgramName);
     return 0;
   }
   // A report that draws is kprdata_draw's from here on (tools/kprdata_drawing.h).

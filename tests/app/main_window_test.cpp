@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "text/clock.h"
 #include "text/locale_formats.h"
 #include "tests/support/data_dir.h"
+#include "tests/support/paths.h"
 
 namespace kpr {
 namespace {
@@ -155,6 +157,26 @@ TEST_F(MainWindowTest, CaptionsAreShownWithoutAnApplicationSuffix) {
   EXPECT_EQ(QGuiApplication::applicationName(), "KPR");
   MainWindow& w = Start();
   EXPECT_EQ(w.about_box()->windowTitle(), "About TARN Ledgerline 1.06");
+}
+
+// Every window shows the program's icon, and the program names the launcher
+// the build installs, through which a Wayland desktop finds that icon.
+TEST_F(MainWindowTest, WindowsCarryTheProgramsIconAndNameTheirLauncher) {
+  SetProgramNames();
+  SetProgramIcon();
+  MainWindow& w = Start();
+  for (QWidget* window : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.about_box())}) {
+    const QImage picture = window->windowIcon().pixmap(48, 48).toImage();
+    ASSERT_EQ(picture.size(), QSize(48, 48)) << window->windowTitle().toStdString();
+    int drawn = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) drawn += qAlpha(picture.pixel(x, y)) > 0;
+    }
+    EXPECT_GT(drawn, 48 * 48 / 2) << "an icon, not an empty or missing picture";
+  }
+  const QString launcher = QGuiApplication::desktopFileName() + ".desktop";
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(testing::BinaryDir()) + "/packaging/" + launcher))
+      << launcher.toStdString();
 }
 
 // A screen reader reads each field with its label and each picture button

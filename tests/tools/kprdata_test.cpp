@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/file.h"
+#include "text/program_name.h"
 #include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,6 +51,15 @@ TEST_F(KprdataTest, HelpPrintsTheUsageAndSucceeds) {
     EXPECT_EQ(r.err, "");
   }
   EXPECT_EQ(Kprdata("").status, 1);  // nothing asked: the usage, as a mistake
+}
+
+// The version answers without a display or data directory, as a package's
+// smoke test runs it.
+TEST_F(KprdataTest, VersionPrintsTheProgramsNameAndVersion) {
+  const Result r = Kprdata("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("kprdata (") + kProgramName + ")\n");
+  EXPECT_EQ(r.err, "");
 }
 
 // "generate DIR N" makes N incomes and N expenses.
