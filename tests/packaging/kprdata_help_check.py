@@ -147,7 +147,7 @@ class Completion:
         done = subprocess.run(['bash', '-c', program, 'bash', self.script, 'kprdata'] + words,
                               capture_output=True, text=True, cwd=self.cwd, env=env, check=False)
         if done.returncode != 0 or done.stderr:
-            problem(f'completion of {words} failed: {done.stderr}')
+            sys.exit(f'completion of {words} failed: {done.stderr}')
         return set(done.stdout.split('\n')) - {''}
 
 
@@ -212,7 +212,7 @@ def main():
     if len(cases) < 10 or not flags:
         sys.exit(f'could not read the commands of {kprdata} --help')
     check_manual(cases, flags, kprdata_man)
-    check_completion(cases, flags, script)
+    check_completion(cases, flags, os.path.abspath(script))
     check_program_manual(kpr, kpr_man)
     for p in problems:
         print(p)
