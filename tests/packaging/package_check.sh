@@ -106,6 +106,14 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
 release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)
 [ "$release" = "$version" ] || bad "the metadata's newest release is '$release', not $version"
 
+# The metadata, the launcher and the icons as installed, together.
+appstreamcli validate-tree --pedantic --no-net "$root" >"$work/tree" 2>&1
+status=$?
+if [ "$status" -ne 0 ] || grep -q '^[EWIP]:' "$work/tree"; then
+  cat "$work/tree"
+  bad "appstreamcli validate-tree"
+fi
+
 zcat "$root/usr/share/doc/kpr/changelog.Debian.gz" >"$work/changelog"
 logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1)
 [ "$logged" = "$version-1" ] || bad "changelog.Debian's newest entry is '$logged', not $version-1"
