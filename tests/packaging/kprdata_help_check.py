@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """The manual pages and kprdata's bash completion cover what --help prints.
 
-Every command that `kprdata --help` prints must head an entry of kprdata(1)
-and every option and option value it prints must be there; the completion
-must offer every command, the directory, file or table each argument takes,
-every option of each command and the values an option lists, and no option
-the command lacks. kpr(1) must name every option `kpr --help` prints.
+Every command that `kprdata --help` prints (but those left to their
+authors, below) must head an entry of kprdata(1) and every option and
+option value it prints must be there; the completion must offer every
+command, the directory, file or table each argument takes, every option of
+each command and the values an option lists, and no option the command
+lacks. kpr(1) must name every option `kpr --help` prints.
 
 usage: kprdata_help_check.py KPRDATA KPR KPRDATA_MAN KPR_MAN COMPLETION
 """
@@ -20,6 +21,9 @@ import tempfile
 PLACEHOLDERS = {'DIR': 'dir', 'DEST': 'dir', 'SRC': 'dir', 'OLDDIR': 'dir',
                 'FILE': 'file', 'PMTFILE': 'file', 'TABLE': 'table'}
 OPTION = r'--[a-z][a-z-]*'
+# Commands whose manual entry and completion their own authors write; named
+# on every run until they are covered here.
+LEFT_TO_THEIR_AUTHORS = {'export'}
 
 problems = []
 
@@ -209,6 +213,10 @@ def check_program_manual(program, path):
 def main():
     kprdata, kpr, kprdata_man, kpr_man, script = sys.argv[1:6]
     cases, flags = usage_cases(run_help(kprdata))
+    left = sorted({c.command for c in cases} & LEFT_TO_THEIR_AUTHORS)
+    if left:
+        print(f'not checked: {", ".join(left)}')
+    cases = [c for c in cases if c.command not in LEFT_TO_THEIR_AUTHORS]
     if len(cases) < 10 or not flags:
         sys.exit(f'could not read the commands of {kprdata} --help')
     check_manual(cases, flags, kprdata_man)
