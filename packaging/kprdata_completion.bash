@@ -21,6 +21,7 @@ _kprdata_options() {
       [[ $2 == add ]] &&
         echo --contains --starts-with --pattern --kind --account --folder --min --max --payee --name
       ;;
+    export) echo --format --from --through --folders --commodity --out ;;
     report)
       case $2 in
         chart-of-accounts) echo --chart --format --out ;;
@@ -50,7 +51,7 @@ _kprdata_reply() {
 _kprdata() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   local commands="create sample generate dump check reindex pack recount rate-change
-    import-payments archive dearchive import-statement rules undo backup restore upgrade report"
+    import-payments archive dearchive import-statement rules undo backup restore upgrade report export"
   COMPREPLY=()
 
   # The words before the cursor: positional arguments apart from options
@@ -78,6 +79,7 @@ _kprdata() {
   if [[ $prev == --* ]] && ! _kprdata_is_flag "$prev" && ((COMP_CWORD > 1)); then
     case $command:$prev in
       import-statement:--format) _kprdata_reply -W "csv ofx qfx qif" ;;
+      export:--format) _kprdata_reply -W "csv hledger ledger beancount" ;;
       report:--format)
         case ${args[2]} in
           weekly-profit | monthly-profit) _kprdata_reply -W "txt tsv pdf png svg" ;;

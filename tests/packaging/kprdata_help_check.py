@@ -23,7 +23,7 @@ PLACEHOLDERS = {'DIR': 'dir', 'DEST': 'dir', 'SRC': 'dir', 'OLDDIR': 'dir',
 OPTION = r'--[a-z][a-z-]*'
 # Commands whose manual entry and completion their own authors write; named
 # on every run until they are covered here.
-LEFT_TO_THEIR_AUTHORS = {'export'}
+LEFT_TO_THEIR_AUTHORS = set()
 
 problems = []
 
