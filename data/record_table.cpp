@@ -95,9 +95,6 @@ bool RecordTable::AmountFits(int field, Money amount) const {
   return AmountFitsField(table_->fields().at(static_cast<size_t>(field)), amount);
 }
 
-namespace {
-
-// The exact text of an amount with two decimals: "-1234.50".
 // Written from the last digit back (a hundred thousand amounts at a time in
 // the bulk changes: no temporary strings).
 std::string TwoDecimalText(Money amount) {
@@ -114,8 +111,6 @@ std::string TwoDecimalText(Money amount) {
   if (cents < 0) *--p = '-';
   return std::string(p, std::end(text));
 }
-
-}  // namespace
 
 Status WriteAmount(Table* t, int field, Money amount) {
   if (t->fields().at(static_cast<size_t>(field)).decimals != 2) {
@@ -161,7 +156,27 @@ Status RecordTable::ScanLive(const std::function<void(const ScannedRecord&)>& vi
   });
 }
 
+Status RecordTable::ScanLiveWhile(const std::function<bool(const ScannedRecord&)>& visit) {
+  const std::vector<DbfField>* fields = &table_->fields();
+  return table_->ScanRecords([&](uint32_t recno, const char* bytes) {
+    return bytes[0] == '*' || visit(ScannedRecord(fields, recno, bytes));
+  });
+}
+
+Status RecordTable::ScanListedLive(const std::vector<uint32_t>& recnos,
+                                   const std::function<bool(const ScannedRecord&)>& visit) {
+  const std::vector<DbfField>* fields = &table_->fields();
+  return table_->ReadListed(recnos, [&](uint32_t recno, const char* bytes) {
+    return bytes[0] == '*' || visit(ScannedRecord(fields, recno, bytes));
+  });
+}
+
 Status RecordTable::OrderedRecNos(std::vector<uint32_t>* out) { return table_->OrderedRecNos(out); }
+
+Status RecordTable::KeyRangeRecNos(std::string_view low, std::string_view high, size_t limit,
+                                   std::vector<uint32_t>* out, bool* more) {
+  return table_->KeyRangeRecNos(low, high, limit, out, more);
+}
 
 Status RecordTable::Close() { return store_->CloseTable(table_); }
 

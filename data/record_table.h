@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/scanned_record.h"
@@ -126,10 +127,23 @@ class RecordTable {
   // not matter, far cheaper than a walk. The current record does not
   // change. A failed read ends it and is returned.
   [[nodiscard]] Status ScanLive(const std::function<void(const ScannedRecord&)>& visit);
+  // The same until visit returns false.
+  [[nodiscard]] Status ScanLiveWhile(const std::function<bool(const ScannedRecord&)>& visit);
+  // The same over the live records among those listed (ascending record
+  // numbers within the table), each read on its own where they lie far
+  // apart (DbfTable::ReadListed).
+  [[nodiscard]] Status ScanListedLive(const std::vector<uint32_t>& recnos,
+                                      const std::function<bool(const ScannedRecord&)>& visit);
 
   // Record numbers in the current order, read from the index alone.
   // REQUIRES: an order other than kRecordNumber.
   [[nodiscard]] Status OrderedRecNos(std::vector<uint32_t>* out);
+  // Those of the keys from low through high, compared on their first
+  // low.size() and high.size() bytes ("" leaves that end open), at most
+  // `limit` of them; *more says the range held more (Table::KeyRangeRecNos).
+  // REQUIRES: an order other than kRecordNumber.
+  [[nodiscard]] Status KeyRangeRecNos(std::string_view low, std::string_view high, size_t limit,
+                                      std::vector<uint32_t>* out, bool* more);
 
   // Closes the table, writing what is pending.
   [[nodiscard]] Status Close();
@@ -146,6 +160,10 @@ class RecordTable {
   Table* table_;
   RecordTags tags_;
 };
+
+// An amount's exact text with two decimals, as a field with two decimals
+// holds it: "-1234.50".
+std::string TwoDecimalText(Money amount);
 
 // An amount written as its exact decimal text ("-1234.50"), right-aligned
 // in the field; a field without two decimals takes it as a number. A value

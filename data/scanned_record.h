@@ -28,6 +28,8 @@ class ScannedRecord {
     return std::string_view(bytes_ + f.offset, f.width);
   }
   int64_t Long(int field) const;
+  // A logical field as the record buffers read it ('T', 't', 'Y', 'y').
+  bool True(int field) const;
   // An amount as the data store's loads read it: exact cents, half away from
   // zero past two decimals, zero when the field holds no number.
   Money Amount(int field) const;

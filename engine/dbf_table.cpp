@@ -298,6 +298,43 @@ Status DbfTable::Scan(const std::function<bool(uint32_t, const char*)>& fn) {
   return Status::OK();
 }
 
+Status DbfTable::ReadListed(const std::vector<uint32_t>& recnos,
+                            const std::function<bool(uint32_t, const char*)>& fn) {
+  const size_t len = header_.record_length;
+  const uint32_t per_piece = std::max<uint32_t>(1, static_cast<uint32_t>((1u << 20) / len));
+  // A read of its own costs about what copying this much of a piece does
+  // (measured on a file the system holds in memory).
+  constexpr uint64_t kOneReadBytes = 16u << 10;
+  for (size_t k = 0; k < recnos.size(); ++k) {
+    if (recnos[k] < 1 || recnos[k] > header_.record_count || (k > 0 && recnos[k] <= recnos[k - 1])) {
+      return Status::InvalidArgument(path() + ": record " + std::to_string(recnos[k]) +
+                                     " listed out of order or past the table");
+    }
+  }
+  LargeBuffer buf;
+  std::string one(len, '\0');
+  for (size_t i = 0; i < recnos.size();) {
+    // The listed records within one piece's reach of recnos[i].
+    size_t j = i + 1;
+    while (j < recnos.size() && recnos[j] - recnos[i] < per_piece) ++j;
+    const uint64_t span = static_cast<uint64_t>(recnos[j - 1] - recnos[i] + 1) * len;
+    if ((j - i) * kOneReadBytes >= span) {
+      buf.resize_for_overwrite(span);
+      KPR_RETURN_IF_ERROR(ReadExact(file_.get(), RecordOffset(recnos[i]), span, buf.data()));
+      for (size_t k = i; k < j; ++k) {
+        if (!fn(recnos[k], buf.data() + static_cast<size_t>(recnos[k] - recnos[i]) * len)) return Status::OK();
+      }
+    } else {
+      for (size_t k = i; k < j; ++k) {
+        KPR_RETURN_IF_ERROR(ReadExact(file_.get(), RecordOffset(recnos[k]), len, one.data()));
+        if (!fn(recnos[k], one.data())) return Status::OK();
+      }
+    }
+    i = j;
+  }
+  return Status::OK();
+}
+
 Status DbfTable::Flush() {
   if (!modified_) return Status::OK();
   TodayForHeader(&header_.year, &header_.month, &header_.day);

@@ -95,6 +95,14 @@ class DbfTable {
   // Calls fn for every record in record order, reading in large chunks.
   // Stops early when fn returns false.
   Status Scan(const std::function<bool(uint32_t recno, const char* record)>& fn);
+  // The same for the records listed (ascending, each within the table):
+  // a stretch of the file where they lie close together is read in one
+  // piece as Scan reads it; one that holds few of them, record by record
+  // (a read of its own costs about what copying fifty records of a piece
+  // does). InvalidArgument naming the file for a record number out of
+  // order or past the table.
+  Status ReadListed(const std::vector<uint32_t>& recnos,
+                    const std::function<bool(uint32_t recno, const char* record)>& fn);
 
   // Writes the last-update date when anything was written since opening.
   Status Flush();

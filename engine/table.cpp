@@ -1,5 +1,6 @@
 #include "engine/table.h"
 
+#include <cstdint>
 #include <ostream>
 
 #include "engine/codepage.h"
@@ -266,22 +267,41 @@ Status Table::SyncPosition() {
 }
 
 Status Table::OrderedRecNos(std::vector<uint32_t>* out) {
+  return KeyRangeRecNos("", "", SIZE_MAX, out, nullptr);
+}
+
+Status Table::KeyRangeRecNos(std::string_view low, std::string_view high, size_t limit,
+                             std::vector<uint32_t>* out, bool* more) {
   out->clear();
+  if (more != nullptr) *more = false;
   Status s = Commit();
   if (s.ok() && order_ == nullptr) {
     s = Status::InvalidArgument(file_name() + ": no index tag selected");
   }
   if (s.ok()) s = OrderUsable();
+  if (s.ok() && high.size() > order_->index->key_size()) {
+    s = Status::InvalidArgument(order_->path + ": search key longer than the index key");
+  }
   NtxPosition pos;
-  if (s.ok()) s = order_->index->First(&pos);
-  while (s.ok() && pos.valid) {
+  if (s.ok()) s = order_->index->Seek(low, 0, &pos);
+  while (s.ok() && pos.valid && std::string_view(pos.key).substr(0, high.size()) <= high) {
     s = CheckPosition(pos);
     if (!s.ok()) break;
+    if (out->size() == limit) {
+      if (more != nullptr) *more = true;
+      break;
+    }
     out->push_back(pos.recno);
     s = order_->index->Next(&pos);
   }
-  if (!s.ok() && RepairTag(order_, s)) return OrderedRecNos(out);
+  if (!s.ok() && RepairTag(order_, s)) return KeyRangeRecNos(low, high, limit, out, more);
   return s;
+}
+
+Status Table::ReadListed(const std::vector<uint32_t>& recnos,
+                         const std::function<bool(uint32_t, const char*)>& fn) {
+  KPR_RETURN_IF_ERROR(Commit());
+  return dbf_->ReadListed(recnos, fn);
 }
 
 Status Table::ScanRecords(const std::function<bool(uint32_t, const char*)>& fn) {

@@ -116,6 +116,20 @@ class Table {
   // key order. The current record does not change.
   // REQUIRES: a tag is selected.
   Status OrderedRecNos(std::vector<uint32_t>* out);
+  // The same for the items whose keys, cut to low.size(), are >= low and,
+  // cut to high.size(), <= high ("" leaves that end open), at most `limit`
+  // of them: *more (may be null) says the range held more, and *out then
+  // holds the first `limit`. For a search that reads few records of a
+  // large table where its keys can name them.
+  Status KeyRangeRecNos(std::string_view low, std::string_view high, size_t limit,
+                        std::vector<uint32_t>* out, bool* more);
+
+  // Calls fn for the records listed (ascending record numbers, each within
+  // the table), deleted ones included, read as DbfTable::ReadListed reads
+  // them (a pending change is written first); fn returns false to stop. The
+  // current record does not change.
+  Status ReadListed(const std::vector<uint32_t>& recnos,
+                    const std::function<bool(uint32_t recno, const char* record)>& fn);
 
   // Calls fn for every record in record order, deleted ones included, read
   // in large chunks past the record cache (a pending change is written

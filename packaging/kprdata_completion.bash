@@ -22,6 +22,7 @@ _kprdata_options() {
         echo --contains --starts-with --pattern --kind --account --folder --min --max --payee --name
       ;;
     export) echo --format --from --through --folders --commodity --out ;;
+    find) echo --text --amount --min --max --from --through --account --folder --check --kind --archived ;;
     report)
       case $2 in
         chart-of-accounts) echo --chart --format --out ;;
@@ -37,7 +38,7 @@ _kprdata_options() {
 # Options that stand alone; every other option takes a value.
 _kprdata_is_flag() {
   case $1 in
-    --repair | --yes | --dry-run | --no-header) return 0 ;;
+    --repair | --yes | --dry-run | --no-header | --archived) return 0 ;;
   esac
   return 1
 }
@@ -51,7 +52,8 @@ _kprdata_reply() {
 _kprdata() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   local commands="create sample generate dump check reindex pack recount rate-change
-    import-payments archive dearchive import-statement rules undo backup restore upgrade report export"
+    import-payments archive dearchive import-statement rules undo backup restore upgrade report export
+    find"
   COMPREPLY=()
 
   # The words before the cursor: positional arguments apart from options
@@ -96,6 +98,7 @@ _kprdata() {
           [[ $d == "$cur"* ]] && COMPREPLY+=("$d")
         done
         ;;
+      find:--kind) _kprdata_reply -W "income expense both" ;;
       *:--kind | *:--chart) _kprdata_reply -W "income expense" ;;
       *:--folders) _kprdata_reply -W "all" ;;
       *:--columns)

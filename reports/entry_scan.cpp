@@ -4,31 +4,19 @@
 #include <algorithm>
 
 #include "engine/codepage.h"
-#include "reports/folder_report.h"
 
 namespace kpr {
 
 void ForEachEntry(DataStore& store, bool income,
                   const std::function<void(const EntryRow&, const ScannedRecord&)>& visit,
                   const std::function<void(int)>& progress) {
-  RecordTable t = income ? store.incomes() : store.expenses();
-  const int account = income ? store.inc_f().IncAcc : store.exp_f().AccNo;
-  const int folder = income ? store.inc_f().FolNo : store.exp_f().FolNo;
-  const int date = income ? store.inc_f().IncDate : store.exp_f().ExpDate;
-  const int amount = income ? store.inc_f().IncAmt : store.exp_f().Amount;
-  const long count = static_cast<long>(t.RecCount());
-  int shown = -1;
-  store.ExitOnFailure(t.ScanLive([&](const ScannedRecord& r) {
-    EntryRow row;
-    row.recno = r.recno();
-    row.account = static_cast<int>(r.Long(account));
-    row.folder = static_cast<int>(r.Long(folder));
-    row.date = r.DateNumber(date);
-    row.amount = r.Amount(amount);
-    visit(row, r);
-    const int position = ProgressPosition(row.recno, count);
-    if (position != shown) progress(shown = position);
-  }));
+  store.ExitOnFailure(ScanEntries(
+      store, income,
+      [&](const EntryRow& row, const ScannedRecord& r) {
+        visit(row, r);
+        return true;
+      },
+      progress));
 }
 
 void OrderedEntries::FieldSlots::Put(size_t place, std::string_view bytes, size_t places) {

@@ -1,8 +1,7 @@
-// How the folder reports read the income and expense records: one pass in
-// record order over the live records (the tags hold exactly those), which
-// on a large table is far cheaper than a walk by tag, and where order
-// matters the tag's own order read from the index alone. Either gives the
-// very records, totals and order of a walk by the tag.
+// How the folder reports read the income and expense records: the pass of
+// data/entry_scan.h, and where order matters the tag's own order read from
+// the index alone. Either gives the very records, totals and order of a
+// walk by the tag.
 #pragma once
 
 #include <QString>
@@ -12,20 +11,12 @@
 #include <vector>
 
 #include "data/data_store.h"
+#include "data/entry_scan.h"
 
 namespace kpr {
 
-// What the reports read of every income or expense record.
-struct EntryRow {
-  uint32_t recno = 0;
-  int account = 0;
-  int folder = 0;
-  int date = 0;  // yyyymmdd; 0 when blank or not a date (in no report)
-  Money amount;
-};
-
-// Calls visit on every live record of INC5 (income) or EXP5 in record
-// order. progress takes the position 0..100 of the pass, each once.
+// ScanEntries over every record; a failed read ends the program through
+// the store's fatal path.
 void ForEachEntry(DataStore& store, bool income,
                   const std::function<void(const EntryRow&, const ScannedRecord&)>& visit,
                   const std::function<void(int)>& progress);

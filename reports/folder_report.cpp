@@ -7,11 +7,6 @@
 
 namespace kpr {
 
-int ProgressPosition(long done, long total) {
-  if (total <= 0) return 0;
-  return static_cast<int>(std::min(done, total) * 100 / total);
-}
-
 ReportScope MakeScope(const DataStore& store, std::vector<int> folders, const QDate& from,
                       const QDate& through) {
   ReportScope scope;

@@ -41,9 +41,6 @@ struct FolderReport {
   std::function<void(const ReportScope&, ReportLayout&)> close;
 };
 
-// Progress position of `done` out of `total`, 0 when there is nothing.
-int ProgressPosition(long done, long total);
-
 // Steps 3 to 8 of the frame for chosen folders: the document is built in
 // `layout` (started here; lines_per_page from the printer); returns false
 // when the scan produced no line. The closing lines and the folder list are

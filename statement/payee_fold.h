@@ -1,22 +1,17 @@
 // Payees compared as a user reads them: without case, accents, spaces or
-// punctuation ("Café  Müller, Inc." and "CAFE MULLER INC" are one payee).
-// The stored records are folded from their Windows-1252 bytes through one
-// table, so a pass over a million of them costs little; statement text is
-// first put into the same bytes, so both sides fold alike.
+// punctuation ("Café  Müller, Inc." and "CAFE MULLER INC" are one payee),
+// folded as text/text_fold.h folds them; here their hashes, the record keys
+// made of them and the likeness of two payees.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "text/text_fold.h"
+
 namespace kpr {
 
-// Letters and digits only, lower case, accents dropped.
-std::string FoldStoredText(std::string_view cp1252);
-// The same into *out (reused: no allocation once it is large enough).
-void FoldStoredText(std::string_view cp1252, std::string* out);
-std::string FoldText(const QString& text);
 // FoldStoredText into *out, returning PayeeHash of it.
 uint64_t FoldStoredTextHashed(std::string_view cp1252, std::string* out);
 // A hash of folded text (64-bit FNV-1a). Record keys are made with it and
@@ -25,10 +20,6 @@ uint64_t FoldedHash(std::string_view folded);
 // A faster hash of folded text, eight bytes at a step, for the tables of
 // payees held in memory only.
 uint64_t PayeeHash(std::string_view folded);
-
-// For "contains" and "starts with": letters and digits folded as above,
-// every run of anything else one space, none at either end.
-std::string FoldWords(const QString& text);
 
 // The key of an income ('I') or expense ('E') record as the books hold it
 // (date yyyymmdd, amount without sign, payee folded), 16 hex digits.

@@ -1,5 +1,6 @@
 #include "tools/kprdata_command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +30,39 @@ uint64_t Number(const std::map<std::string, std::string>& o, const char* name, u
     throw UsageError("--" + std::string(name) + " needs a whole number, not '" + it->second + "'");
   }
   return v;
+}
+
+Given ReadOptions(const std::vector<std::string>& args, size_t from,
+                  std::initializer_list<const char*> valued, std::initializer_list<const char*> flags) {
+  Given g;
+  auto known = [](std::initializer_list<const char*> list, const std::string& name) {
+    return std::any_of(list.begin(), list.end(), [&](const char* n) { return name == n; });
+  };
+  for (size_t i = from; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0) throw BadInput("unexpected '" + a + "'");
+    const std::string name = a.substr(2);
+    if (g.values.count(name) || g.flags.count(name)) throw BadInput("--" + name + " is given twice");
+    if (known(flags, name)) {
+      g.flags.insert(name);
+    } else if (known(valued, name)) {
+      if (i + 1 >= args.size()) throw BadInput("--" + name + " needs a value");
+      g.values[name] = args[++i];
+    } else {
+      throw BadInput("unknown option --" + name);
+    }
+  }
+  return g;
+}
+
+int WholeNumber(const Given& g, const char* name, int low, int high) {
+  bool ok = false;
+  const int n = g.Text(name).toInt(&ok);
+  if (!ok || n < low || n > high) {
+    throw BadInput(std::string("--") + name + " needs a whole number from " + std::to_string(low) +
+                   " to " + std::to_string(high) + ", not '" + g.values.at(name) + "'");
+  }
+  return n;
 }
 
 OpenedBooks OpenTheBooks(DataStore& store, const BookOpening& how, std::FILE* say) {

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <QString>
+#include <initializer_list>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +56,20 @@ std::map<std::string, std::string> Options(const std::vector<std::string>& args,
 // The whole number given for --name, dflt when it is not given; UsageError
 // when it is not a whole number.
 uint64_t Number(const std::map<std::string, std::string>& o, const char* name, uint64_t dflt);
+
+// --name value options and --flag switches, each known and given once
+// (ReadOptions). Whatever is not is BadInput, naming the option.
+struct Given {
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+  bool Has(const char* name) const { return values.count(name) != 0; }
+  QString Text(const char* name) const { return QString::fromStdString(values.at(name)); }
+};
+Given ReadOptions(const std::vector<std::string>& args, size_t from,
+                  std::initializer_list<const char*> valued, std::initializer_list<const char*> flags);
+
+// The whole number given for --name, from low to high; BadInput otherwise.
+int WholeNumber(const Given& g, const char* name, int low, int high);
 
 // Opens the books as `how` asks (OpenBooks) and says on `say` what was
 // mended: an unfinished replacement completed, a bulk change rolled back.

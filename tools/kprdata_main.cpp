@@ -18,6 +18,7 @@
 #include "tools/kprdata_bulk_commands.h"
 #include "tools/kprdata_command_line.h"
 #include "tools/kprdata_drawing.h"
+#include "tools/kprdata_find_command.h"
 #include "tools/kprdata_maintenance_commands.h"
 #include "tools/kprdata_export_command.h"
 #include "tools/kprdata_report_command.h"
@@ -54,6 +55,9 @@ const char kUsage[] =
     "                     [--max AMOUNT] [--payee TEXT] [--name TEXT]\n"
     "       kprdata undo DIR [--yes]\n"
     "       kprdata backup DIR DEST | restore DIR SRC | upgrade DIR OLDDIR\n"
+    "       kprdata find DIR [--text TEXT] [--amount AMOUNT | --min AMOUNT --max AMOUNT]\n"
+    "                        [--from YYYY-MM-DD] [--through YYYY-MM-DD] [--account N]\n"
+    "                        [--folder N] [--check N] [--kind income|expense|both] [--archived]\n"
     "       kprdata report DIR chart-of-accounts --chart income|expense\n"
     "                          --format txt|tsv|pdf [--out FILE]\n"
     "       kprdata report DIR income-summary|expense-summary|income-detail|expense-detail|\n"
@@ -108,15 +112,18 @@ BookOpening OpeningFor(const std::vector<std::string>& args) {
 
 int Run(const std::vector<std::string>& args) {
   if (args.size() < 2 && !args.empty() && args[0] == "report") throw ReportError("report needs DIR");
+  if (args.size() < 2 && !args.empty() && args[0] == "find") throw BadInput("find needs DIR");
   if (args.size() < 2) throw UsageError("missing command or directory");
   const std::string& cmd = args[0];
   const std::string& dir = args[1];
   ConsoleUi ui;
   DataStore store(dir, &ui);
   store.SetExitHandler([](const std::string& message) { throw Failure(message); });
-  // A report checks its options before it opens the books.
+  // A report, an export and a search check their options before they open
+  // the books.
   if (cmd == "report") return ReportCommand(store, args);
   if (cmd == "export") return ExportCommand(store, args);
+  if (cmd == "find") return FindCommand(store, args);
 
   const BookOpening how = OpeningFor(args);
   FileSystem* fs = FileSystem::Default();

@@ -28,47 +28,6 @@
 namespace kpr::kprdata {
 namespace {
 
-// --name value options and --flag switches, each known and given once.
-struct Given {
-  std::map<std::string, std::string> values;
-  std::set<std::string> flags;
-  bool Has(const char* name) const { return values.count(name) != 0; }
-  QString Text(const char* name) const { return QString::fromStdString(values.at(name)); }
-};
-
-Given ReadOptions(const std::vector<std::string>& args, size_t from,
-                  std::initializer_list<const char*> valued, std::initializer_list<const char*> flags) {
-  Given g;
-  auto known = [](std::initializer_list<const char*> list, const std::string& name) {
-    return std::any_of(list.begin(), list.end(), [&](const char* n) { return name == n; });
-  };
-  for (size_t i = from; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0) throw BadInput("unexpected '" + a + "'");
-    const std::string name = a.substr(2);
-    if (g.values.count(name) || g.flags.count(name)) throw BadInput("--" + name + " is given twice");
-    if (known(flags, name)) {
-      g.flags.insert(name);
-    } else if (known(valued, name)) {
-      if (i + 1 >= args.size()) throw BadInput("--" + name + " needs a value");
-      g.values[name] = args[++i];
-    } else {
-      throw BadInput("unknown option --" + name);
-    }
-  }
-  return g;
-}
-
-int WholeNumber(const Given& g, const char* name, int low, int high) {
-  bool ok = false;
-  const int n = g.Text(name).toInt(&ok);
-  if (!ok || n < low || n > high) {
-    throw BadInput(std::string("--") + name + " needs a whole number from " + std::to_string(low) +
-                   " to " + std::to_string(high) + ", not '" + g.values.at(name) + "'");
-  }
-  return n;
-}
-
 // A statement file that cannot be read is bad input, not a failure of
 // the books.
 void Refuse(const Status& s) {

@@ -1,0 +1,206 @@
+#include "data/record_search.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "data/data_store.h"
+#include "data/entry_scan.h"
+#include "text/amount_text.h"
+#include "text/date_text.h"
+#include "text/text_fold.h"
+
+namespace kpr {
+namespace {
+
+// A tag is read only when its range holds at most this share of the
+// table's records (or a few records whatever the table's size): past it,
+// reading the keys and then the records they name costs more than one pass
+// over the whole table, whose pieces are read in order and cheaply.
+constexpr uint32_t kTagShare = 16;
+constexpr uint32_t kFewRecords = 64;
+
+// What the search's own store says it cannot go on from: the books could
+// not be opened (its fatal path, turned into a Status by Run).
+struct BooksFailure {
+  std::string message;
+};
+
+// The search's store asks nothing and shows nothing.
+class QuietUi final : public UiServices {
+ public:
+  bool Message(Kind, Buttons, const QString&) override { return false; }
+  void ShowProgress(bool, const QString&) override {}
+  void SetProgress(int) override {}
+  QString ChooseOpenFile(const QString&, const QString&) override { return QString(); }
+  QString ChooseSaveFile(const QString&, const QString&) override { return QString(); }
+  QString ChooseDirectory(const QString&, const QString&) override { return QString(); }
+  int RunModal(QDialog*) override { return 0; }
+  bool ChooseFont(QFont*, const QString&) override { return false; }
+  void SetUpPage(QPrinter*) override {}
+};
+
+// The criteria as one record's stored bytes are tried against them, the
+// cheapest tests first.
+class EntryFilter {
+ public:
+  EntryFilter(const FindCriteria& c, const EntryFields& f)
+      : c_(c), f_(f), words_(FoldWords(c.text)) {
+    dates_ = c.from.isValid() || c.through.isValid();
+    from_ = c.from.isValid() ? DateNumber(c.from) : 1;
+    through_ = c.through.isValid() ? DateNumber(c.through) : 99999999;
+  }
+
+  bool Finds(const ScannedRecord& r) {
+    if (!c_.archived && r.True(f_.archive)) return false;
+    if (dates_) {
+      const int d = r.DateNumber(f_.date);
+      if (d == 0 || d < from_ || d > through_) return false;
+    }
+    if (c_.account && static_cast<int>(r.Long(f_.account)) != *c_.account) return false;
+    if (c_.folder && static_cast<int>(r.Long(f_.folder)) != *c_.folder) return false;
+    if (c_.check && (f_.check < 0 || static_cast<int32_t>(r.Long(f_.check)) != *c_.check)) return false;
+    if (c_.min_amount || c_.max_amount) {
+      const Money a = r.Amount(f_.amount);
+      if ((c_.min_amount && a < *c_.min_amount) || (c_.max_amount && a > *c_.max_amount)) return false;
+    }
+    if (words_.empty()) return true;
+    return words_.FoundIn(r.Raw(f_.text)) || (f_.memo >= 0 && words_.FoundIn(r.Raw(f_.memo)));
+  }
+
+ private:
+  const FindCriteria& c_;
+  const EntryFields f_;
+  const FoldedWordsFinder words_;
+  bool dates_;
+  int from_, through_;
+};
+
+std::string TagDate(const QDate& d) {
+  if (!d.isValid()) return std::string();
+  char ymd[16];
+  std::snprintf(ymd, sizeof ymd, "%04d%02d%02d", d.year(), d.month(), d.day());
+  return ymd;
+}
+
+// The keys of a tag that name every record the criteria can find (and
+// others, which the filter turns away), where the criteria give one: the
+// account tag (STR(account,4) + DTOS(date)) for an account, the date tag
+// (DTOS(date), for EXP5 + STR(account,4)) for dates.
+struct KeyRange {
+  Order order;
+  RecordSearch::Route route;
+  std::string low, high;
+};
+
+std::optional<KeyRange> TagRange(const FindCriteria& c) {
+  const auto in_keys = [](const QDate& d) { return !d.isValid() || (d.year() >= 1 && d.year() <= 9999); };
+  if (!in_keys(c.from) || !in_keys(c.through)) return std::nullopt;
+  const std::string from = TagDate(c.from), through = TagDate(c.through);
+  if (c.account && *c.account >= 0 && *c.account <= 9999) {
+    const std::string account = PadNumber(*c.account, 4).toStdString();
+    return KeyRange{Order::kByAccount, RecordSearch::Route::kAccountTag, account + from, account + through};
+  }
+  if (!from.empty() || !through.empty()) {
+    return KeyRange{Order::kByDate, RecordSearch::Route::kDateTag, from, through};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+RecordSearch::RecordSearch(const DataStore& store) : RecordSearch(store.directory(), store.fs()) {}
+
+RecordSearch::RecordSearch(std::string directory, FileSystem* fs) : directory_(std::move(directory)), fs_(fs) {}
+
+Status RecordSearch::Run(const FindCriteria& criteria, const FindStep& step, FoundRecords* found) {
+  found->Clear();
+  routes_[0] = routes_[1] = Route::kNotSearched;
+  KPR_RETURN_IF_ERROR(CheckCriteria(criteria));
+  QuietUi ui;
+  DataStore store(directory_, &ui, fs_);
+  store.set_read_only(true);
+  store.SetExitHandler([](const std::string& message) { throw BooksFailure{message}; });
+  const bool incomes = criteria.Searches(EntryKind::kIncome);
+  const bool expenses = criteria.Searches(EntryKind::kExpense);
+  bool stopped = false;  // the step said stop
+  bool cut = false;      // and records were left unread
+  int shown = -1;
+  // The position of the whole search: each table's share by its records.
+  const auto report = [&](int base, int span) {
+    return [&, base, span](int position) {
+      const int whole = base + position * span / 100;
+      if (whole == shown) return;
+      shown = whole;
+      if (step && !step(whole)) stopped = true;
+    };
+  };
+  Status s;
+  try {
+    if (incomes) store.OpenIncomes();
+    if (expenses) store.OpenExpenses();
+    const long in = incomes ? static_cast<long>(store.incomes().RecCount()) : 0;
+    const long ex = expenses ? static_cast<long>(store.expenses().RecCount()) : 0;
+    const int income_span = in + ex > 0 ? static_cast<int>(in * 100 / (in + ex)) : 0;
+    if (incomes) s = Search(store, EntryKind::kIncome, criteria, stopped, report(0, income_span), found, &cut);
+    if (s.ok() && expenses && stopped) cut = true;
+    if (s.ok() && expenses && !stopped) {
+      s = Search(store, EntryKind::kExpense, criteria, stopped, report(income_span, 100 - income_span), found,
+                 &cut);
+    }
+    const Status closed = store.CloseEvery();
+    if (s.ok()) s = closed;
+  } catch (const BooksFailure& failure) {
+    s = Status::IOError(failure.message);
+  }
+  if (!s.ok()) {
+    found->Clear();
+    return s;
+  }
+  found->set_complete(!cut);
+  return s;
+}
+
+Status RecordSearch::Search(DataStore& store, EntryKind kind, const FindCriteria& criteria,
+                            const bool& stopped, const std::function<void(int)>& progress,
+                            FoundRecords* found, bool* cut) {
+  const bool income = kind == EntryKind::kIncome;
+  RecordTable table = income ? store.incomes() : store.expenses();
+  Route& route = routes_[income ? 0 : 1];
+  route = Route::kRecordOrder;
+  std::vector<uint32_t> listed;
+  bool use_listed = false;
+  const std::optional<KeyRange> range = use_tags_ ? TagRange(criteria) : std::nullopt;
+  if (range) {
+    table.UseOrder(range->order);
+    bool more = false;
+    const size_t limit = std::max(table.RecCount() / kTagShare, kFewRecords);
+    KPR_RETURN_IF_ERROR(table.KeyRangeRecNos(range->low, range->high, limit, &listed, &more));
+    table.UseOrder(Order::kRecordNumber);
+    if (!more) {
+      std::sort(listed.begin(), listed.end());
+      use_listed = true;
+      route = range->route;
+    }
+  }
+  const EntryFields f = EntryFieldsOf(store, income);
+  EntryFilter filter(criteria, f);
+  return ScanEntryRecords(
+      store, income, use_listed ? &listed : nullptr,
+      [&](const ScannedRecord& r) {
+        if (stopped) {
+          *cut = true;
+          return false;
+        }
+        if (filter.Finds(r)) {
+          const int32_t check = f.check >= 0 ? static_cast<int32_t>(r.Long(f.check)) : 0;
+          found->Add(kind, ReadEntryRow(r, f), check, r.True(f.archive), r.Raw(f.text),
+                     f.memo >= 0 ? r.Raw(f.memo) : std::string_view());
+        }
+        return true;
+      },
+      progress);
+}
+
+}  // namespace kpr
