@@ -35,13 +35,12 @@ Status ScanEntryRecords(DataStore& store, bool income, const std::vector<uint32_
   const long count = listed != nullptr ? static_cast<long>(listed->size()) : static_cast<long>(t.RecCount());
   // The position is worked out only where it moves on: a pass meets
   // millions of records.
-  int shown = -1;
   long next = 0;
   const auto advance = [&](long done) {
     if (done < next) return;
     const int position = ProgressPosition(done, count);
-    if (position != shown) progress(shown = position);
-    next = ((position + 1L) * count + 99) / 100;
+    progress(position);
+    next = ((position + 1L) * count + 99) / 100;  // where it moves on
   };
   if (listed == nullptr) {
     return t.ScanLiveWhile([&](const ScannedRecord& r) {

@@ -72,7 +72,8 @@ void FoundRecords::Add(EntryKind kind, const EntryRow& row, int32_t check, bool 
           static_cast<uint8_t>(memo.size()),
           kind,
           archived};
-  pool_.append(text).append(memo);
+  pool_.append(text);
+  pool_.append(memo);
   order_.push_back(static_cast<uint32_t>(entries_.size()));
   entries_.push_back(e);
   if (kind == EntryKind::kIncome) {

@@ -15,6 +15,7 @@
 
 #include "data/entry_scan.h"
 #include "data/find_criteria.h"
+#include "engine/large_buffer.h"
 #include "text/money.h"
 
 namespace kpr {
@@ -100,9 +101,11 @@ class FoundRecords {
     return {pool_.data() + e.text_at + e.text_size, e.memo_size};
   }
 
-  std::vector<Entry> entries_;   // as added
-  std::vector<uint32_t> order_;  // indexes into entries_, in the chosen order
-  std::string pool_;             // texts as stored (Windows-1252)
+  // On large pages: a search may find a million records, and each small
+  // page first touched costs a fault (see LargeBuffer).
+  LargeArray<Entry> entries_;   // as added
+  LargeArray<uint32_t> order_;  // indexes into entries_, in the chosen order
+  LargeBuffer pool_;            // texts as stored (Windows-1252)
   FoundTotals totals_;
   bool complete_ = true;
 };

@@ -56,7 +56,7 @@ class EntryFilter {
     if (!c_.archived && r.True(f_.archive)) return false;
     if (dates_) {
       const int d = r.DateNumber(f_.date);
-      if (d == 0 || d < from_ || d > through_) return false;
+      if (d < from_ || d > through_) return false;  // no date (0) is before every date
     }
     if (c_.account && static_cast<int>(r.Long(f_.account)) != *c_.account) return false;
     if (c_.folder && static_cast<int>(r.Long(f_.folder)) != *c_.folder) return false;
@@ -117,6 +117,7 @@ RecordSearch::RecordSearch(std::string directory, FileSystem* fs) : directory_(s
 Status RecordSearch::Run(const FindCriteria& criteria, const FindStep& step, FoundRecords* found) {
   found->Clear();
   routes_[0] = routes_[1] = Route::kNotSearched;
+  read_[0] = read_[1] = 0;
   KPR_RETURN_IF_ERROR(CheckCriteria(criteria));
   QuietUi ui;
   DataStore store(directory_, &ui, fs_);
@@ -169,6 +170,8 @@ Status RecordSearch::Search(DataStore& store, EntryKind kind, const FindCriteria
   RecordTable table = income ? store.incomes() : store.expenses();
   Route& route = routes_[income ? 0 : 1];
   route = Route::kRecordOrder;
+  size_t& read = read_[income ? 0 : 1];
+  read = table.RecCount();
   std::vector<uint32_t> listed;
   bool use_listed = false;
   const std::optional<KeyRange> range = use_tags_ ? TagRange(criteria) : std::nullopt;
@@ -182,6 +185,7 @@ Status RecordSearch::Search(DataStore& store, EntryKind kind, const FindCriteria
       std::sort(listed.begin(), listed.end());
       use_listed = true;
       route = range->route;
+      read = listed.size();
     }
   }
   const EntryFields f = EntryFieldsOf(store, income);

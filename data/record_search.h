@@ -53,8 +53,10 @@ class RecordSearch {
   // with a message naming the file; *found then holds no rows.
   [[nodiscard]] Status Run(const FindCriteria& criteria, const FindStep& step, FoundRecords* found);
 
-  // How the last Run read each table.
+  // How the last Run read each table, and how many of its records (the
+  // whole table, or those of the tag's range).
   Route route(EntryKind kind) const { return routes_[kind == EntryKind::kIncome ? 0 : 1]; }
+  size_t records_read(EntryKind kind) const { return read_[kind == EntryKind::kIncome ? 0 : 1]; }
 
  private:
   // One table's records into *found; stops at the first record after
@@ -66,6 +68,7 @@ class RecordSearch {
   FileSystem* fs_;
   bool use_tags_ = true;
   Route routes_[2] = {Route::kNotSearched, Route::kNotSearched};
+  size_t read_[2] = {0, 0};
 };
 
 }  // namespace kpr

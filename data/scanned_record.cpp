@@ -48,8 +48,6 @@ Money AmountFromFieldText(std::string_view text) {
 
 int64_t ScannedRecord::Long(int field) const { return ParseIntegerText(Raw(field)); }
 
-bool ScannedRecord::True(int field) const { return ParseLogicalText(Raw(field)); }
-
 Money ScannedRecord::Amount(int field) const { return AmountFromFieldText(Raw(field)); }
 
 int ScannedRecord::DateNumber(int field) const {

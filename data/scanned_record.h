@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/dbf_field.h"
+#include "engine/dbf_value.h"
 #include "text/money.h"
 
 namespace kpr {
@@ -29,7 +30,7 @@ class ScannedRecord {
   }
   int64_t Long(int field) const;
   // A logical field as the record buffers read it ('T', 't', 'Y', 'y').
-  bool True(int field) const;
+  bool True(int field) const { return ParseLogicalText(Raw(field)); }
   // An amount as the data store's loads read it: exact cents, half away from
   // zero past two decimals, zero when the field holds no number.
   Money Amount(int field) const;

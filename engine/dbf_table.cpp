@@ -312,6 +312,7 @@ Status DbfTable::ReadListed(const std::vector<uint32_t>& recnos,
     }
   }
   LargeBuffer buf;
+  buf.reserve(static_cast<size_t>(per_piece) * len);
   std::string one(len, '\0');
   for (size_t i = 0; i < recnos.size();) {
     // The listed records within one piece's reach of recnos[i].

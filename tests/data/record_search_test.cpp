@@ -152,32 +152,72 @@ TEST_F(RecordSearchTest, EachCriterionAloneAndCombined) {
   }
 }
 
+// Which records each table's read takes in: the whole table (6 incomes and
+// 5 expenses, the deleted ones too), or only those the tag's key range
+// names (the tags hold no deleted record, and the archived ones).
 TEST_F(RecordSearchTest, TagsAreReadWhereTheCriteriaNameKeysOnly) {
   struct RouteCase {
     const char* name;
     FindCriteria criteria;
-    Route incomes, expenses;
+    Route incomes;
+    size_t incomes_read;
+    Route expenses;
+    size_t expenses_read;
   };
-  FindCriteria text, dates, account, check;
-  text.text = "cafe";
-  dates.from = Day(2025, 3, 1);
-  account.account = 1;
-  account.through = Day(2025, 3, 31);
-  check.check = 1001;
-  const RouteCase cases[] = {
-      {"text", text, Route::kRecordOrder, Route::kRecordOrder},
-      {"dates", dates, Route::kDateTag, Route::kDateTag},
-      {"account", account, Route::kAccountTag, Route::kAccountTag},
-      {"check", check, Route::kNotSearched, Route::kRecordOrder},
+  std::vector<RouteCase> cases;
+  const auto add = [&](const char* name, Route in, size_t in_read, Route ex, size_t ex_read, auto set) {
+    FindCriteria c;
+    set(c);
+    cases.push_back({name, c, in, in_read, ex, ex_read});
   };
+  add("text", Route::kRecordOrder, 6, Route::kRecordOrder, 5, [](FindCriteria& c) { c.text = "cafe"; });
+  add("from a date", Route::kDateTag, 3, Route::kDateTag, 3,
+      [](FindCriteria& c) { c.from = Day(2025, 3, 2); });
+  add("through a date", Route::kDateTag, 3, Route::kDateTag, 2,  // I5's blank date is a key too
+      [](FindCriteria& c) { c.through = Day(2025, 3, 15); });
+  add("an account", Route::kAccountTag, 3, Route::kAccountTag, 0, [](FindCriteria& c) { c.account = 1; });
+  add("an account through a date", Route::kAccountTag, 1, Route::kAccountTag, 0, [](FindCriteria& c) {
+    c.account = 1;
+    c.through = Day(2025, 3, 30);
+  });
+  add("an account from a date", Route::kAccountTag, 2, Route::kAccountTag, 0, [](FindCriteria& c) {
+    c.account = 1;
+    c.from = Day(2025, 3, 2);
+  });
+  add("a check", Route::kNotSearched, 0, Route::kRecordOrder, 5, [](FindCriteria& c) { c.check = 1001; });
   for (const RouteCase& c : cases) {
     SCOPED_TRACE(c.name);
     RecordSearch search(*store_);
     FoundRecords found;
     ASSERT_TRUE(search.Run(c.criteria, nullptr, &found).ok());
     EXPECT_EQ(search.route(EntryKind::kIncome), c.incomes);
+    EXPECT_EQ(search.records_read(EntryKind::kIncome), c.incomes_read);
     EXPECT_EQ(search.route(EntryKind::kExpense), c.expenses);
+    EXPECT_EQ(search.records_read(EntryKind::kExpense), c.expenses_read);
   }
+}
+
+// A range that holds a large share of a table is not read through the tag:
+// one pass in record order costs less. It finds the same records.
+TEST_F(RecordSearchTest, ARangeOfMostOfATableIsReadInRecordOrder) {
+  store_->OpenIncomes();
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(store_->incomes().AppendBlank().ok());
+    ASSERT_TRUE(store_->StoreIncome({2, QDateTime(Day(2025, 5, 5), QTime()), "Daily", Cents(100 + i), 1,
+                                     false, false})
+                    .ok());
+  }
+  store_->CloseAll();
+  FindCriteria c;
+  c.from = c.through = Day(2025, 5, 5);
+  RecordSearch search(*store_);
+  FoundRecords found;
+  ASSERT_TRUE(search.Run(c, nullptr, &found).ok());
+  EXPECT_EQ(found.size(), 100u);
+  EXPECT_EQ(search.route(EntryKind::kIncome), Route::kRecordOrder);
+  EXPECT_EQ(search.records_read(EntryKind::kIncome), 106u);
+  EXPECT_EQ(search.route(EntryKind::kExpense), Route::kDateTag);
+  EXPECT_EQ(Find(c), Names(found));
 }
 
 TEST_F(RecordSearchTest, RowsCarryTheRecordsValuesAndTheTotalsTheirSum) {
@@ -270,10 +310,10 @@ TEST_F(RecordSearchTest, AStepThatSaysStopEndsTheSearchWithTheRowsSoFar) {
   FoundRecords found;
   RecordSearch search(*store_);
   ASSERT_TRUE(search.Run(FindCriteria(), [&](int p) { return positions.push_back(p), true; }, &found).ok());
-  ASSERT_FALSE(positions.empty());
-  EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
-  EXPECT_EQ(std::adjacent_find(positions.begin(), positions.end()), positions.end()) << "each once";
-  EXPECT_EQ(positions.back(), 100);
+  // Each table's share by its records (6 incomes, 5 expenses), each
+  // position once as a live record moves it on.
+  EXPECT_EQ(positions, (std::vector<int>{8, 17, 27, 44, 54, 63, 72, 81, 100}));
+  EXPECT_TRUE(found.complete());
 
   // Stopped at the first step: the first record was found, no other.
   ASSERT_TRUE(search.Run(FindCriteria(), [](int) { return false; }, &found).ok());
@@ -281,6 +321,15 @@ TEST_F(RecordSearchTest, AStepThatSaysStopEndsTheSearchWithTheRowsSoFar) {
   EXPECT_EQ(Names(found), "I1");
   EXPECT_EQ(found.totals().count(), 1u);
   EXPECT_EQ(search.route(EntryKind::kExpense), Route::kNotSearched);
+
+  // Stopped once the incomes are read: the expenses are not.
+  ASSERT_TRUE(search.Run(FindCriteria(), [](int p) { return p < 54; }, &found).ok());
+  EXPECT_FALSE(found.complete());
+  EXPECT_EQ(Names(found), "I1 I2 I5 I6");
+  // Stopped when everything is read: nothing was left out.
+  ASSERT_TRUE(search.Run(FindCriteria(), [](int p) { return p < 100; }, &found).ok());
+  EXPECT_TRUE(found.complete());
+  EXPECT_EQ(found.size(), 7u);
 }
 
 TEST_F(RecordSearchTest, RunsOnAWorkerThreadWithoutTheStoresInterface) {
