@@ -50,11 +50,19 @@ class EntryFilter {
     dates_ = c.from.isValid() || c.through.isValid();
     from_ = c.from.isValid() ? DateNumber(c.from) : 1;
     through_ = c.through.isValid() ? DateNumber(c.through) : 99999999;
+    std::snprintf(from_text_, sizeof from_text_, "%08d", from_);
+    std::snprintf(through_text_, sizeof through_text_, "%08d", through_);
   }
 
   bool Finds(const ScannedRecord& r) {
     if (!c_.archived && r.True(f_.archive)) return false;
     if (dates_) {
+      // Stored dates (yyyymmdd) are in order as text: most are turned away
+      // before they are read as dates.
+      const std::string_view raw = r.Raw(f_.date);
+      if (raw.size() == 8 && (raw < std::string_view(from_text_, 8) || raw > std::string_view(through_text_, 8))) {
+        return false;
+      }
       const int d = r.DateNumber(f_.date);
       if (d < from_ || d > through_) return false;  // no date (0) is before every date
     }
@@ -75,6 +83,7 @@ class EntryFilter {
   const FoldedWordsFinder words_;
   bool dates_;
   int from_, through_;
+  char from_text_[16], through_text_[16];
 };
 
 std::string TagDate(const QDate& d) {
@@ -106,6 +115,20 @@ std::optional<KeyRange> TagRange(const FindCriteria& c) {
     return KeyRange{Order::kByDate, RecordSearch::Route::kDateTag, from, through};
   }
   return std::nullopt;
+}
+
+// Record numbers (each once, none past count) put in ascending order
+// through a bit per record: a tag's range gives tens of thousands, and
+// this costs a tenth of sorting them.
+void Ascending(std::vector<uint32_t>* recnos, uint32_t count) {
+  std::vector<uint64_t> bits(count / 64 + 1, 0);
+  for (const uint32_t n : *recnos) bits[n / 64] |= uint64_t{1} << (n % 64);
+  recnos->clear();
+  for (size_t w = 0; w < bits.size(); ++w) {
+    for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
+      recnos->push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(b))));
+    }
+  }
 }
 
 }  // namespace
@@ -182,7 +205,7 @@ Status RecordSearch::Search(DataStore& store, EntryKind kind, const FindCriteria
     KPR_RETURN_IF_ERROR(table.KeyRangeRecNos(range->low, range->high, limit, &listed, &more));
     table.UseOrder(Order::kRecordNumber);
     if (!more) {
-      std::sort(listed.begin(), listed.end());
+      Ascending(&listed, table.RecCount());
       use_listed = true;
       route = range->route;
       read = listed.size();

@@ -198,26 +198,36 @@ TEST_F(RecordSearchTest, TagsAreReadWhereTheCriteriaNameKeysOnly) {
 }
 
 // A range that holds a large share of a table is not read through the tag:
-// one pass in record order costs less. It finds the same records.
+// one pass in record order costs less. A smaller one is, its records read
+// in record order whatever the order of their keys. Either finds the same.
 TEST_F(RecordSearchTest, ARangeOfMostOfATableIsReadInRecordOrder) {
   store_->OpenIncomes();
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 100; ++i) {  // records 7 to 106, on two days taken in turn
     ASSERT_TRUE(store_->incomes().AppendBlank().ok());
-    ASSERT_TRUE(store_->StoreIncome({2, QDateTime(Day(2025, 5, 5), QTime()), "Daily", Cents(100 + i), 1,
-                                     false, false})
+    ASSERT_TRUE(store_->StoreIncome({2, QDateTime(Day(2025, 5, 5 + i % 2), QTime()), "Daily", Cents(100 + i),
+                                     1, false, false})
                     .ok());
   }
   store_->CloseAll();
-  FindCriteria c;
-  c.from = c.through = Day(2025, 5, 5);
+  FindCriteria both_days, one_day;
+  both_days.from = one_day.from = one_day.through = Day(2025, 5, 5);
+  both_days.through = Day(2025, 5, 6);
   RecordSearch search(*store_);
   FoundRecords found;
-  ASSERT_TRUE(search.Run(c, nullptr, &found).ok());
+  ASSERT_TRUE(search.Run(both_days, nullptr, &found).ok());
   EXPECT_EQ(found.size(), 100u);
   EXPECT_EQ(search.route(EntryKind::kIncome), Route::kRecordOrder);
   EXPECT_EQ(search.records_read(EntryKind::kIncome), 106u);
   EXPECT_EQ(search.route(EntryKind::kExpense), Route::kDateTag);
-  EXPECT_EQ(Find(c), Names(found));
+  EXPECT_EQ(Find(both_days), Names(found));
+
+  ASSERT_TRUE(search.Run(one_day, nullptr, &found).ok());
+  EXPECT_EQ(found.size(), 50u);
+  EXPECT_EQ(search.route(EntryKind::kIncome), Route::kDateTag);
+  EXPECT_EQ(search.records_read(EntryKind::kIncome), 50u);
+  EXPECT_EQ(Find(one_day), Names(found));
+  EXPECT_EQ(found.at(0).recno, 7u);
+  EXPECT_EQ(found.at(49).recno, 105u);
 }
 
 TEST_F(RecordSearchTest, RowsCarryTheRecordsValuesAndTheTotalsTheirSum) {
