@@ -113,9 +113,11 @@ bool FoldedWordsFinder::FoundIn(std::string_view cp1252) const {
   if (words_.empty()) return true;
   const auto& table = FoldTable();
   const auto fold = [&](size_t i) { return table[static_cast<unsigned char>(cp1252[i])]; };
+  // Each byte of the words takes at least one byte of the text, so a match
+  // starts no later than their length from its end.
   const size_t n = cp1252.size();
   const char first = words_[0];
-  for (size_t start = 0; start < n; ++start) {
+  for (size_t start = 0; start + words_.size() <= n; ++start) {
     if (fold(start) != first) continue;
     size_t i = start + 1, k = 1;
     for (; k < words_.size(); ++k) {

@@ -34,6 +34,9 @@ CommandRun Kprdata(const std::string& args, const std::string& env = "") {
 
 const char kHeading[] = "record\tkind\tdate\taccount\tfolder\tcheck\tamount\ttext\n";
 
+// What kprdata prints for these lines found.
+std::string Printed(const std::string& lines) { return kHeading + lines; }
+
 class KprdataFindTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,7 +84,7 @@ TEST_F(KprdataFindTest, PrintsTheRecordsFoundInDateOrder) {
     SCOPED_TRACE(c.options);
     const CommandRun r = Kprdata("find " + books_ + " " + c.options);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, std::string(kHeading) + c.lines);
+    EXPECT_EQ(r.out, Printed(c.lines));
     EXPECT_EQ(r.err, "");
   }
 }
@@ -90,7 +93,7 @@ TEST_F(KprdataFindTest, TheSameInAGermanLocale) {
   const std::string env = "LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8";
   const CommandRun r = Kprdata("find " + books_ + " --min 45.99 --max 45.99", env);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, std::string(kHeading) + "2\texpense\t2025-03-31\t20\t2\t\t45.99\tStaples\n");
+  EXPECT_EQ(r.out, Printed("2\texpense\t2025-03-31\t20\t2\t\t45.99\tStaples\n"));
 }
 
 TEST_F(KprdataFindTest, NothingFoundIsExitOne) {
