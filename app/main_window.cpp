@@ -89,6 +89,7 @@ MainWindow::MainWindow(DataStore& store, QWidget* parent)
   BuildBulkDialogs();
   drive_dir_ = new DriveDirChooser(store_.ui(), this);
   drive_dir_->set_home(QDir(QString::fromStdString(store_.directory())).absolutePath());
+  connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, &MainWindow::FindClicked);
   auto* help_key = new QShortcut(QKeySequence::HelpContents, this);
   connect(help_key, &QShortcut::activated, this, [this] {
     static const char* kTopics[] = {"500", "600", "300", "400"};
@@ -148,7 +149,9 @@ QWidget* MainWindow::BuildIncomeExpensePage() {
         "Import a bank or card statement (CSV, OFX, QFX, QIF).", &MainWindow::ImportStatementClicked,
         kWrites},
        {"BtnRateChange", "rate_change", "Rate\nChange", "Adjust rate based expense amounts.",
-        &MainWindow::RateChangeClicked, kWrites}});
+        &MainWindow::RateChangeClicked, kWrites},
+       {"BtnFind", "find", "Find", "Find income and expenses by text, amount, date, account or folder (Ctrl+F)",
+        &MainWindow::FindClicked}});
   folder_box_ = new NumberedChoiceBox("FolderCBox", /*editable=*/false, page);
   folder_box_->setAccessibleName("Default Folder");  // its name, not its value
   folder_box_->setToolTip("Change to limit view to a single folder");

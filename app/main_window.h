@@ -118,6 +118,9 @@ class MainWindow : public QMainWindow {
   // BtnImportStatement: the statement import, which opens its own tables,
   // its lines going to the Default Folder unless the user says otherwise.
   void ImportStatementClicked();
+  // BtnFind and Ctrl+F: the Find window over every record, whatever its
+  // folder, account or year.
+  void FindClicked();
   void RateChangeClicked();
   void ArchiveClicked() { ArchiveOrDeArchive(true); }
   void DeArchiveClicked() { ArchiveOrDeArchive(false); }
