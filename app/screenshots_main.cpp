@@ -28,6 +28,8 @@
 #include "bulk/rate_change_dialog.h"
 #include "export/books_export.h"
 #include "export/books_export_dialog.h"
+#include "find/find_charts.h"
+#include "find/find_window.h"
 #include "maint/drive_dir_chooser.h"
 #include "ledger/expense_form.h"
 #include "ledger/income_form.h"
@@ -179,6 +181,23 @@ int main(int argc, char** argv) {
       books.all_folders_box()->setChecked(false);
       if (books.folder_list()->count() > 1) books.folder_list()->item(1)->setCheckState(Qt::Unchecked);
       shoot(&books, "export-books");
+    }
+    // The Find window on a word of the sample's records.
+    {
+      kpr::FindCharts charts;
+      store.OpenIncomeAccounts();
+      store.OpenExpenseAccounts();
+      store.OpenFolders();
+      if (!kpr::LoadFindCharts(store, &charts).ok()) ++failures;
+      store.CloseAll();
+      kpr::FindWindow find(store, ui, charts, [](kpr::EntryKind, uint32_t) {}, &window);
+      find.text_edit()->setText("rent");
+      find.show();
+      find.WaitForSearch();
+      QApplication::processEvents();
+      const QString file = out + "/find.png";
+      if (!find.grab().save(file)) ++failures;
+      std::printf("%s\n", file.toUtf8().constData());
     }
     // The report viewer on every report, all folders, this year to date.
     const std::vector<int> folders = kpr::FolderNumbers(store);
