@@ -50,8 +50,10 @@ class EntryFilter {
     dates_ = c.from.isValid() || c.through.isValid();
     from_ = c.from.isValid() ? DateNumber(c.from) : 1;
     through_ = c.through.isValid() ? DateNumber(c.through) : 99999999;
-    std::snprintf(from_text_, sizeof from_text_, "%08d", from_);
-    std::snprintf(through_text_, sizeof through_text_, "%08d", through_);
+    // As stored dates are written, where the years allow (1 to 9999).
+    raw_dates_ = from_ >= 0 && through_ <= 99999999;
+    std::snprintf(from_text_, sizeof from_text_, "%08d", raw_dates_ ? from_ : 0);
+    std::snprintf(through_text_, sizeof through_text_, "%08d", raw_dates_ ? through_ : 0);
   }
 
   bool Finds(const ScannedRecord& r) {
@@ -60,11 +62,12 @@ class EntryFilter {
       // Stored dates (yyyymmdd) are in order as text: most are turned away
       // before they are read as dates.
       const std::string_view raw = r.Raw(f_.date);
-      if (raw.size() == 8 && (raw < std::string_view(from_text_, 8) || raw > std::string_view(through_text_, 8))) {
+      if (raw_dates_ && raw.size() == 8 &&
+          (raw < std::string_view(from_text_, 8) || raw > std::string_view(through_text_, 8))) {
         return false;
       }
       const int d = r.DateNumber(f_.date);
-      if (d < from_ || d > through_) return false;  // no date (0) is before every date
+      if (d == 0 || d < from_ || d > through_) return false;  // 0: no date
     }
     if (c_.account && static_cast<int>(r.Long(f_.account)) != *c_.account) return false;
     if (c_.folder && static_cast<int>(r.Long(f_.folder)) != *c_.folder) return false;
@@ -83,6 +86,7 @@ class EntryFilter {
   const FoldedWordsFinder words_;
   bool dates_;
   int from_, through_;
+  bool raw_dates_;
   char from_text_[16], through_text_[16];
 };
 

@@ -1,7 +1,7 @@
 // The search of the Find window and kprdata find over a small book: each
 // criterion alone and with others, read through the tags and in record
-// order (which must find the same records), the totals, sorting, stopping
-// part way, a worker thread and books that cannot be read.
+// order (which must find the same records), the totals, sorting, a search
+// stopped before its end, a worker thread and books that cannot be read.
 #include "data/record_search.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +101,10 @@ std::vector<Case> Cases() {
   add("dates archived too", "I3 I6 E2 E3", [](FindCriteria& c) {
     c.from = Day(2025, 3, 31);
     c.archived = true;
+  });
+  add("dates beyond the years a tag's keys hold", "I1 I2 I6 E1 E2 E5", [](FindCriteria& c) {
+    c.from = Day(-1, 1, 1);
+    c.through = Day(10000, 1, 1);
   });
   add("incomes", "I1 I2 I5 I6", [](FindCriteria& c) { c.kinds = FindKinds::kIncomes; });
   add("expenses", "E1 E2 E5", [](FindCriteria& c) { c.kinds = FindKinds::kExpenses; });
