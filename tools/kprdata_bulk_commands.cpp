@@ -41,12 +41,6 @@ std::map<std::string, std::string> BulkOptions(const std::vector<std::string>& a
   return o;
 }
 
-QDate BulkDate(const std::map<std::string, std::string>& o, const char* name) {
-  const QDate d = QDate::fromString(QString::fromStdString(o.at(name)), "yyyy-MM-dd");
-  if (!d.isValid()) throw BadInput(std::string("--") + name + " needs a date YYYY-MM-DD, not '" + o.at(name) + "'");
-  return d;
-}
-
 // The whole of the option's text read as a T (a '.' for the decimal point,
 // whatever the locale says); refused, naming what it should be, otherwise.
 template <typename T>
@@ -82,8 +76,8 @@ int RateChangeCommand(DataStore& store, const std::vector<std::string>& args) {
   const auto o = BulkOptions(args, 2, {"account", "from", "through", "old", "new"});
   RateChangeRequest r;
   r.account = BulkNumber(o, "account");
-  r.from = BulkDate(o, "from");
-  r.through = BulkDate(o, "through");
+  r.from = DateOption(o, "from");
+  r.through = DateOption(o, "through");
   r.old_rate = BulkRate(o, "old");
   r.new_rate = BulkRate(o, "new");
   if (auto refusal = CheckRateChange(r)) throw BadInput(refusal->toStdString());
@@ -107,8 +101,8 @@ int ImportPaymentsCommand(DataStore& store, const std::vector<std::string>& args
   r.payment_file = args[2];
   r.account = BulkNumber(o, "account");
   r.folder = BulkNumber(o, "folder");
-  r.from = BulkDate(o, "from");
-  r.through = BulkDate(o, "through");
+  r.from = DateOption(o, "from");
+  r.through = DateOption(o, "through");
   if (r.from > r.through) throw BadInput("Beginning date must be on or before end date.");
   store.OpenIncomes();
   store.OpenFolders();
@@ -134,7 +128,7 @@ int ImportPaymentsCommand(DataStore& store, const std::vector<std::string>& args
 
 int ArchiveCommand(DataStore& store, const std::vector<std::string>& args, bool archive) {
   const auto o = BulkOptions(args, 2, {"from", "through"});
-  const QDate from = BulkDate(o, "from"), through = BulkDate(o, "through");
+  const QDate from = DateOption(o, "from"), through = DateOption(o, "through");
   if (auto refusal = CheckArchiveRange(from, through)) throw BadInput(refusal->toStdString());
   long marked = 0;
   Check(MarkArchive(store, archive, from, through, &marked));

@@ -1,5 +1,7 @@
 #include "tools/kprdata_command_line.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,12 @@ OpenedBooks OpenTheBooks(DataStore& store, const BookOpening& how, std::FILE* sa
     if (!done->empty()) std::fprintf(say, "%s\n", done->c_str());
   }
   return opened;
+}
+
+QDate DateOption(const std::map<std::string, std::string>& o, const char* name) {
+  const QDate d = QDate::fromString(QString::fromStdString(o.at(name)), "yyyy-MM-dd");
+  if (!d.isValid()) throw BadInput(std::string("--") + name + " needs a date YYYY-MM-DD, not '" + o.at(name) + "'");
+  return d;
 }
 
 }  // namespace kpr::kprdata

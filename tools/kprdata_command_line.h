@@ -3,6 +3,7 @@
 // opening of the books before a data directory is read or changed.
 #pragma once
 
+#include <QDate>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,10 @@ Given ReadOptions(const std::vector<std::string>& args, size_t from,
 
 // The whole number given for --name, from low to high; BadInput otherwise.
 int WholeNumber(const Given& g, const char* name, int low, int high);
+
+// The date given as YYYY-MM-DD for --name; BadInput naming the option and
+// the text when it is none. REQUIRES: o holds name.
+QDate DateOption(const std::map<std::string, std::string>& o, const char* name);
 
 // Opens the books as `how` asks (OpenBooks) and says on `say` what was
 // mended: an unfinished replacement completed, a bulk change rolled back.

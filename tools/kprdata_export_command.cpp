@@ -12,12 +12,6 @@
 namespace kpr::kprdata {
 namespace {
 
-QDate ExportDate(const std::string& text, const char* option) {
-  const QDate d = QDate::fromString(QString::fromStdString(text), "yyyy-MM-dd");
-  if (!d.isValid()) throw BadInput(std::string(option) + " needs a date YYYY-MM-DD, not '" + text + "'");
-  return d;
-}
-
 std::vector<int> ExportFolders(const std::string& option) {
   std::vector<int> chosen;
   if (option == "all") return chosen;
@@ -61,8 +55,8 @@ int ExportCommand(DataStore& store, const std::vector<std::string>& args) {
   const std::optional<BooksFormat> named = BooksFormatNamed(format);
   if (!named) throw BadInput("--format must be csv, hledger, ledger or beancount");
   request.format = *named;
-  if (o.count("from")) request.from = ExportDate(o.at("from"), "--from");
-  if (o.count("through")) request.through = ExportDate(o.at("through"), "--through");
+  if (o.count("from")) request.from = DateOption(o, "from");
+  if (o.count("through")) request.through = DateOption(o, "through");
   if (request.from.isValid() && request.through.isValid() && request.from > request.through) {
     throw BadInput("--from " + o.at("from") + " is after --through " + o.at("through"));
   }
