@@ -3,7 +3,8 @@
 // looked for in both tables beside the floor (one pass over both that
 // tests nothing), and dates and an account looked for through the tags
 // beside the same search in record order, which must find the very same
-// records. Times never fail the run; the exit status is 1 only when a step
+// records; then the Find window: opened, and a word typed, timed from the
+// last key to the first screen of rows. Times never fail the run; the exit status is 1 only when a step
 // could not be run or the two ways of a search disagree.
 #include <QDate>
 #include <cstdio>
@@ -14,9 +15,11 @@
 #include "bench/bench_args.h"
 #include "bench/engine_steps.h"
 #include "bench/find_steps.h"
+#include "bench/find_window_steps.h"
 #include "bench/measured_run.h"
 #include "bench/result_table.h"
 #include "bench/work_dir.h"
+#include "find/find_window.h"
 
 namespace kpr::bench {
 namespace {
@@ -131,6 +134,31 @@ int Run(const Options& o) {
       table.AddNote(std::string(c.name) + ": " + std::to_string(tags.rows) + " found (" +
                     (same ? "the same both ways" : "NOT THE SAME in record order") + "); " + tags.detail +
                     "; " + Ratio(tags, plain) + " record order");
+    }
+  }
+  // The window: the user's wait from the last key to the first screen of
+  // rows, the pause before the search included.
+  const FindWindowSteps window(data);
+  const Measurement opened = MeasuredRun::InChild([&] { return window.Open(); });
+  table.Add({"window opened", opened, std::nullopt, "", "-", std::nullopt});
+  if (opened.ok) table.AddNote("window opened: " + std::to_string(opened.rows) + " records listed, sorted by date");
+  const struct {
+    const char* name;
+    const char* word;
+    const char* before;
+  } typed[] = {
+      {"window, common word", "Repair", "payee 4321"},
+      {"window, rare word", "payee 4321", "Repair"},
+  };
+  for (const auto& t : typed) {
+    const Measurement m = MeasuredRun::InChild([&] { return window.TypeWord(t.word, t.before); });
+    ResultRow row{t.name, m, std::nullopt, "", "< 0.5 s", std::nullopt};
+    if (m.ok) row.met = m.seconds < 0.5;
+    table.Add(row);
+    if (m.ok) {
+      table.AddNote(std::string(t.name) + ": \"" + t.word + "\" typed over the rows of \"" + t.before + "\", " +
+                    std::to_string(m.rows) + " found; from the last key to the rows painted, the pause of " +
+                    std::to_string(FindWindow::kTypingPauseMs) + " ms included; " + m.detail);
     }
   }
   if (floor.ok) table.AddNote("floor: " + std::to_string(floor.rows) + " live records; " + floor.detail);

@@ -55,6 +55,7 @@ void FoundRecords::Clear() {
   pool_.clear();
   totals_ = FoundTotals();
   complete_ = true;
+  sorted_.reset();
 }
 
 void FoundRecords::Add(EntryKind kind, const EntryRow& row, int32_t check, bool archived,
@@ -76,6 +77,7 @@ void FoundRecords::Add(EntryKind kind, const EntryRow& row, int32_t check, bool 
   pool_.append(memo);
   order_.push_back(static_cast<uint32_t>(entries_.size()));
   entries_.push_back(e);
+  sorted_.reset();
   if (kind == EntryKind::kIncome) {
     ++totals_.incomes;
     totals_.income += row.amount;
@@ -85,7 +87,28 @@ void FoundRecords::Add(EntryKind kind, const EntryRow& row, int32_t check, bool 
   }
 }
 
+void FoundRecords::Append(const FoundRecords& more) {
+  const size_t base = entries_.size();
+  const uint64_t pool_at = pool_.size();
+  pool_.append(more.pool_.data(), more.pool_.size());
+  entries_.resize_for_overwrite(base + more.entries_.size());
+  for (size_t i = 0; i < more.entries_.size(); ++i) {
+    entries_[base + i] = more.entries_[i];
+    entries_[base + i].text_at += pool_at;
+  }
+  const size_t rows = order_.size();
+  order_.resize_for_overwrite(rows + more.order_.size());
+  for (size_t i = 0; i < more.order_.size(); ++i) order_[rows + i] = static_cast<uint32_t>(base + more.order_[i]);
+  totals_.incomes += more.totals_.incomes;
+  totals_.expenses += more.totals_.expenses;
+  totals_.income += more.totals_.income;
+  totals_.expense += more.totals_.expense;
+  complete_ = complete_ && more.complete_;
+  sorted_.reset();
+}
+
 void FoundRecords::Sort(FoundColumn column, bool descending) {
+  if (sorted_ == std::make_pair(column, descending)) return;
   // Rows alike in the column keep their table's and record number's order,
   // so the order is total and the same every time.
   auto place = [](const Entry& e) { return std::make_tuple(e.kind, e.recno); };
@@ -111,6 +134,7 @@ void FoundRecords::Sort(FoundColumn column, bool descending) {
   } else {
     std::sort(order_.begin(), order_.end(), before);
   }
+  sorted_ = std::make_pair(column, descending);
 }
 
 std::optional<size_t> FoundRecords::RowOf(EntryKind kind, uint32_t recno) const {

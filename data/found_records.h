@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/entry_scan.h"
@@ -63,6 +64,8 @@ class FoundRecords {
   // Orders the rows by one column (texts without case or accents, dates
   // without one first); rows alike in it keep the order of their table
   // (incomes first) and record number. Descending is exactly the reverse.
+  // Rows already in that order are left as they are, so the worker that
+  // found them can sort them and the list that shows them costs nothing.
   void Sort(FoundColumn column, bool descending);
   // Where a record is in the current order (to keep it selected when the
   // search is run again after it was edited); nullopt when not found.
@@ -81,6 +84,9 @@ class FoundRecords {
   void Add(EntryKind kind, const EntryRow& row, int32_t check, bool archived, std::string_view text,
            std::string_view memo);
   void set_complete(bool complete) { complete_ = complete; }
+  // more's rows after these, in more's order (the rows of a table searched
+  // apart), with its totals.
+  void Append(const FoundRecords& more);
 
  private:
   struct Entry {
@@ -108,6 +114,8 @@ class FoundRecords {
   LargeBuffer pool_;            // texts as stored (Windows-1252)
   FoundTotals totals_;
   bool complete_ = true;
+  // The order of order_ when it was last sorted; none once a row is added.
+  std::optional<std::pair<FoundColumn, bool>> sorted_;
 };
 
 }  // namespace kpr

@@ -1,7 +1,9 @@
 #include "data/record_search.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -146,52 +148,95 @@ Status RecordSearch::Run(const FindCriteria& criteria, const FindStep& step, Fou
   routes_[0] = routes_[1] = Route::kNotSearched;
   read_[0] = read_[1] = 0;
   KPR_RETURN_IF_ERROR(CheckCriteria(criteria));
-  QuietUi ui;
-  DataStore store(directory_, &ui, fs_);
-  store.set_read_only(true);
-  store.SetExitHandler([](const std::string& message) { throw BooksFailure{message}; });
   const bool incomes = criteria.Searches(EntryKind::kIncome);
   const bool expenses = criteria.Searches(EntryKind::kExpense);
-  bool stopped = false;  // the step said stop
-  bool cut = false;      // and records were left unread
+  std::atomic<bool> stopped{false};  // the step said stop, or a table failed
+  // Each table's records (-1 until it is open; 0 when it is not searched)
+  // and position; the whole search's position weighs them by records.
+  std::atomic<long> records[2] = {incomes ? -1 : 0, expenses ? -1 : 0};
+  std::atomic<int> positions[2] = {0, 0};
   int shown = -1;
-  // The position of the whole search: each table's share by its records.
-  const auto report = [&](int base, int span) {
-    return [&, base, span](int position) {
-      const int whole = base + position * span / 100;
-      if (whole == shown) return;
-      shown = whole;
-      if (step && !step(whole)) stopped = true;
+  const auto report = [&] {
+    const long in = records[0].load(), ex = records[1].load();
+    if (in < 0 || ex < 0) return;
+    const long weighed = in * positions[0].load() + ex * positions[1].load();
+    const int whole = in + ex > 0 ? static_cast<int>(weighed / (in + ex)) : 0;
+    if (whole <= shown || stopped) return;  // a step that said stop is not asked again
+    shown = whole;
+    if (step && !step(whole)) stopped = true;
+  };
+  // On this thread the step is asked as the table is read; the other
+  // table's position is only noted.
+  const auto here = [&](int k) {
+    return [&, k](int position) {
+      positions[k] = position;
+      report();
     };
   };
-  Status s;
-  try {
-    if (incomes) store.OpenIncomes();
-    if (expenses) store.OpenExpenses();
-    const long in = incomes ? static_cast<long>(store.incomes().RecCount()) : 0;
-    const long ex = expenses ? static_cast<long>(store.expenses().RecCount()) : 0;
-    const int income_span = in + ex > 0 ? static_cast<int>(in * 100 / (in + ex)) : 0;
-    if (incomes) s = Search(store, EntryKind::kIncome, criteria, stopped, report(0, income_span), found, &cut);
-    if (s.ok() && expenses && stopped) cut = true;
-    if (s.ok() && expenses && !stopped) {
-      s = Search(store, EntryKind::kExpense, criteria, stopped, report(income_span, 100 - income_span), found,
-                 &cut);
-    }
-    const Status closed = store.CloseEvery();
-    if (s.ok()) s = closed;
-  } catch (const BooksFailure& failure) {
-    s = Status::IOError(failure.message);
+  const auto elsewhere = [&](int k) { return [&, k](int position) { positions[k] = position; }; };
+
+  // With both tables to search, the expenses are read on a second thread
+  // into rows of their own: two tables read at once take about as long as
+  // the larger alone.
+  bool cut[2] = {false, false};
+  Status s, expense_status;
+  FoundRecords expense_rows;
+  std::future<void> expense_search;
+  if (incomes && expenses) {
+    expense_search = std::async(std::launch::async, [&] {
+      expense_status = SearchTable(EntryKind::kExpense, criteria, stopped, elsewhere(1), &records[1],
+                                   &expense_rows, &cut[1]);
+      if (!expense_status.ok()) stopped = true;
+    });
+  }
+  if (incomes) {
+    s = SearchTable(EntryKind::kIncome, criteria, stopped, here(0), &records[0], found, &cut[0]);
+    if (!s.ok()) stopped = true;
+  } else if (expenses) {
+    s = SearchTable(EntryKind::kExpense, criteria, stopped, here(1), &records[1], found, &cut[1]);
+  }
+  if (expense_search.valid()) {
+    while (expense_search.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) report();
+    expense_search.get();
+    report();
+    if (s.ok()) s = expense_status;
+    if (s.ok()) found->Append(expense_rows);
   }
   if (!s.ok()) {
     found->Clear();
     return s;
   }
-  found->set_complete(!cut);
+  found->set_complete(!cut[0] && !cut[1]);
+  return s;
+}
+
+Status RecordSearch::SearchTable(EntryKind kind, const FindCriteria& criteria, const std::atomic<bool>& stopped,
+                                 const std::function<void(int)>& progress, std::atomic<long>* records,
+                                 FoundRecords* found, bool* cut) {
+  QuietUi ui;
+  DataStore store(directory_, &ui, fs_);
+  store.set_read_only(true);
+  store.SetExitHandler([](const std::string& message) { throw BooksFailure{message}; });
+  Status s;
+  try {
+    if (kind == EntryKind::kIncome) {
+      store.OpenIncomes();
+      *records = static_cast<long>(store.incomes().RecCount());
+    } else {
+      store.OpenExpenses();
+      *records = static_cast<long>(store.expenses().RecCount());
+    }
+    s = Search(store, kind, criteria, stopped, progress, found, cut);
+    const Status closed = store.CloseEvery();
+    if (s.ok()) s = closed;
+  } catch (const BooksFailure& failure) {
+    s = Status::IOError(failure.message);
+  }
   return s;
 }
 
 Status RecordSearch::Search(DataStore& store, EntryKind kind, const FindCriteria& criteria,
-                            const bool& stopped, const std::function<void(int)>& progress,
+                            const std::atomic<bool>& stopped, const std::function<void(int)>& progress,
                             FoundRecords* found, bool* cut) {
   const bool income = kind == EntryKind::kIncome;
   RecordTable table = income ? store.incomes() : store.expenses();

@@ -11,6 +11,7 @@
 // while it runs (the window stops its search before it saves a record).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -24,7 +25,7 @@ namespace kpr {
 class DataStore;
 
 // Called as a search goes on with its position (0..100), at most once per
-// position; false stops the search. Called on the searching thread.
+// position; false stops the search. Called on the thread that runs it.
 using FindStep = std::function<bool(int position)>;
 
 class RecordSearch {
@@ -46,8 +47,10 @@ class RecordSearch {
   void set_use_tags(bool use) { use_tags_ = use; }
 
   // Fills *found with the records the criteria find, in order of table
-  // (incomes first) and record number, never a record marked deleted. A
-  // step that answers false stops the search with the rows found so far
+  // (incomes first) and record number, never a record marked deleted. The
+  // two tables are read at once, the expenses on a thread of the search's
+  // own; step is asked only on the calling thread. A step that answers
+  // false stops the search with the rows found so far in either table
   // (found->complete() false) and OK. Criteria that contradict themselves
   // are InvalidArgument (CheckCriteria), and books that cannot be read fail
   // with a message naming the file; *found then holds no rows.
@@ -59,10 +62,16 @@ class RecordSearch {
   size_t records_read(EntryKind kind) const { return read_[kind == EntryKind::kIncome ? 0 : 1]; }
 
  private:
+  // One table searched through a store of its own (so that two can be
+  // searched at once), its record count put in *records once it is open.
+  Status SearchTable(EntryKind kind, const FindCriteria& criteria, const std::atomic<bool>& stopped,
+                     const std::function<void(int)>& progress, std::atomic<long>* records,
+                     FoundRecords* found, bool* cut);
   // One table's records into *found; stops at the first record after
   // `stopped` turned true, setting *cut.
-  Status Search(DataStore& store, EntryKind kind, const FindCriteria& criteria, const bool& stopped,
-                const std::function<void(int)>& progress, FoundRecords* found, bool* cut);
+  Status Search(DataStore& store, EntryKind kind, const FindCriteria& criteria,
+                const std::atomic<bool>& stopped, const std::function<void(int)>& progress,
+                FoundRecords* found, bool* cut);
 
   std::string directory_;
   FileSystem* fs_;

@@ -32,10 +32,6 @@
 namespace kpr {
 namespace {
 
-// The pause after the last key before the search runs: short enough that
-// the rows follow the typing, long enough not to search for every key.
-constexpr int kPauseMs = 150;
-
 struct SortChoice {
   const char* caption;
   int column;
@@ -196,7 +192,7 @@ FindWindow::FindWindow(const DataStore& store, UiServices& ui, FindCharts charts
 
   pause_ = new QTimer(this);
   pause_->setSingleShot(true);
-  pause_->setInterval(kPauseMs);
+  pause_->setInterval(kTypingPauseMs);
   connect(pause_, &QTimer::timeout, this, &FindWindow::SearchNow);
   for (QLineEdit* e : {text_, min_amount_, max_amount_, static_cast<QLineEdit*>(from_),
                        static_cast<QLineEdit*>(through_), check_}) {
@@ -311,9 +307,13 @@ void FindWindow::SearchNow() {
   const std::shared_ptr<std::atomic<int>> latest = latest_;
   const std::string directory = directory_;
   FileSystem* fs = fs_;
+  // Sorted here, off the user's thread: the list then shows them at once.
+  const FoundColumn column = model_->sort_key();
+  const bool descending = model_->sort_order() == Qt::DescendingOrder;
   QThread* thread = QThread::create([=] {
     RecordSearch search(directory, fs);
     *status = search.Run(criteria, [latest, number](int) { return latest->load() == number; }, found.get());
+    if (status->ok() && latest->load() == number) found->Sort(column, descending);
   });
   running_.push_back(thread);
   connect(thread, &QThread::finished, this, [this, thread, number, found, status, hint] {

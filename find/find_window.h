@@ -44,6 +44,9 @@ class FindWindow : public QDialog {
   // Opens a record's edit form (its tables opened and closed around it)
   // and returns when the form has closed.
   using OpenRecord = std::function<void(EntryKind kind, uint32_t recno)>;
+  // How long typing must pause before the fields are searched: long enough
+  // between the keys of a word, short beside the wait for the rows.
+  static constexpr int kTypingPauseMs = 150;
 
   // store: whose books are searched (its directory and file system; the
   // search opens them itself, read-only).

@@ -32,6 +32,8 @@ void FoundRecordsModel::SetFound(std::shared_ptr<FoundRecords> found) {
   endResetModel();
 }
 
+FoundColumn FoundRecordsModel::sort_key() const { return ColumnOf(sort_column_); }
+
 FoundRecord FoundRecordsModel::RecordAt(int row) const {
   if (row != cached_row_) {
     cached_ = found_->at(static_cast<size_t>(row));

@@ -24,6 +24,9 @@ class FoundRecordsModel : public QAbstractTableModel {
   FoundRecord RecordAt(int row) const;
   int sort_column() const { return sort_column_; }
   Qt::SortOrder sort_order() const { return sort_order_; }
+  // The column rows are sorted by, as FoundRecords::Sort names it (so a
+  // search can sort its rows before they are shown).
+  FoundColumn sort_key() const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

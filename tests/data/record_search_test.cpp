@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -304,6 +306,13 @@ TEST_F(RecordSearchTest, SortsByEachColumnBothWays) {
   EXPECT_EQ(found.RowOf(EntryKind::kIncome, 1), 3u);
   EXPECT_EQ(found.RowOf(EntryKind::kExpense, 1), 4u);
   EXPECT_EQ(found.RowOf(EntryKind::kExpense, 4), std::nullopt);  // deleted: never found
+
+  // Found again into the same rows, which come in record order: the order
+  // they were sorted in before is not taken for theirs.
+  ASSERT_TRUE(RecordSearch(*store_).Run(FindCriteria(), nullptr, &found).ok());
+  EXPECT_EQ(Names(found), "I1 I2 I5 I6 E1 E2 E5");
+  found.Sort(FoundColumn::kAmount, false);
+  EXPECT_EQ(Names(found), "E5 I5 E2 I1 E1 I6 I2");
 }
 
 TEST_F(RecordSearchTest, TsvLinesAreTheSameInEveryLocale) {
@@ -324,26 +333,44 @@ TEST_F(RecordSearchTest, AStepThatSaysStopEndsTheSearchWithTheRowsSoFar) {
   FoundRecords found;
   RecordSearch search(*store_);
   ASSERT_TRUE(search.Run(FindCriteria(), [&](int p) { return positions.push_back(p), true; }, &found).ok());
-  // Each table's share by its records (6 incomes, 5 expenses), each
-  // position once as a live record moves it on.
-  EXPECT_EQ(positions, (std::vector<int>{8, 17, 27, 44, 54, 63, 72, 81, 100}));
+  // Both tables are read at once: the whole search's position only moves
+  // on, each once, to its end.
+  ASSERT_FALSE(positions.empty());
+  EXPECT_TRUE(std::adjacent_find(positions.begin(), positions.end(), std::greater_equal<int>()) == positions.end())
+      << ::testing::PrintToString(positions);
+  EXPECT_EQ(positions.back(), 100);
   EXPECT_TRUE(found.complete());
+  EXPECT_EQ(found.size(), 7u);
 
-  // Stopped at the first step: the first record was found, no other.
-  ASSERT_TRUE(search.Run(FindCriteria(), [](int) { return false; }, &found).ok());
+  // One table read: stopped at the first step, the first record was found
+  // and no other.
+  FindCriteria incomes;
+  incomes.kinds = FindKinds::kIncomes;
+  positions.clear();
+  ASSERT_TRUE(search.Run(incomes, [&](int p) { return positions.push_back(p), false; }, &found).ok());
   EXPECT_FALSE(found.complete());
   EXPECT_EQ(Names(found), "I1");
   EXPECT_EQ(found.totals().count(), 1u);
+  EXPECT_EQ(positions.size(), 1u);
   EXPECT_EQ(search.route(EntryKind::kExpense), Route::kNotSearched);
 
-  // Stopped once the incomes are read: the expenses are not.
-  ASSERT_TRUE(search.Run(FindCriteria(), [](int p) { return p < 54; }, &found).ok());
-  EXPECT_FALSE(found.complete());
-  EXPECT_EQ(Names(found), "I1 I2 I5 I6");
+  // Both tables, stopped at once: whatever each had found by then, in
+  // order, with its totals.
+  ASSERT_TRUE(search.Run(FindCriteria(), [](int) { return false; }, &found).ok());
+  const std::string all = "I1 I2 I5 I6 E1 E2 E5";
+  size_t from = 0;  // each found row's name is further along `all`
+  for (const QString& name : QString::fromStdString(Names(found)).split(' ', Qt::SkipEmptyParts)) {
+    const size_t at = (" " + all + " ").find(" " + name.toStdString() + " ", from);
+    ASSERT_NE(at, std::string::npos) << Names(found);
+    from = at + static_cast<size_t>(name.size()) + 1;
+  }
+  EXPECT_EQ(found.totals().count(), found.size());
+  EXPECT_TRUE(found.size() == 7 || !found.complete());
+
   // Stopped when everything is read: nothing was left out.
   ASSERT_TRUE(search.Run(FindCriteria(), [](int p) { return p < 100; }, &found).ok());
   EXPECT_TRUE(found.complete());
-  EXPECT_EQ(found.size(), 7u);
+  EXPECT_EQ(Names(found), all);
 }
 
 TEST_F(RecordSearchTest, RunsOnAWorkerThreadWithoutTheStoresInterface) {
