@@ -142,6 +142,7 @@ FindWindow::FindWindow(const DataStore& store, UiServices& ui, FindCharts charts
   view_->installEventFilter(this);
   summary_ = new QLabel(this);
   summary_->setObjectName("SummaryLabel");
+  summary_->setWordWrap(true);  // long totals take a second line, not a wider window
 
   auto* grid = new QGridLayout;
   grid->addWidget(Label("Find &text:", text_, this), 0, 0);
@@ -319,9 +320,17 @@ void FindWindow::SearchNow() {
   connect(thread, &QThread::finished, this, [this, thread, number, found, status, hint] {
     running_.erase(std::remove(running_.begin(), running_.end(), thread), running_.end());
     thread->deleteLater();
-    if (latest_->load() == number) Show(found, *status, hint);
+    if (latest_->load() == number) {
+      shown_ = number;
+      Show(found, *status, hint);
+    }
   });
   thread->start();
+  // A search the user would notice waiting for says so; the rows of the
+  // last one stay until its own arrive.
+  QTimer::singleShot(kSearchingNoticeMs, this, [this, number] {
+    if (latest_->load() == number && shown_ != number) summary_->setText("Searching...");
+  });
 }
 
 void FindWindow::WaitForSearch() {

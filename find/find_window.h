@@ -47,6 +47,8 @@ class FindWindow : public QDialog {
   // How long typing must pause before the fields are searched: long enough
   // between the keys of a word, short beside the wait for the rows.
   static constexpr int kTypingPauseMs = 150;
+  // How long a search runs before the line below the rows says so.
+  static constexpr int kSearchingNoticeMs = 300;
 
   // store: whose books are searched (its directory and file system; the
   // search opens them itself, read-only).
@@ -131,6 +133,8 @@ class FindWindow : public QDialog {
   std::vector<QThread*> running_;
   // The record to select again when the rows of the next search arrive.
   std::optional<std::pair<EntryKind, uint32_t>> keep_;
+  // The number of the last search whose rows were shown.
+  int shown_ = 0;
 };
 
 }  // namespace kpr

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "text/locale_formats.h"
+
 namespace kpr {
 namespace {
 
@@ -19,7 +21,8 @@ void AppendPadded(const QString& text, int width, bool right, std::string* out) 
 }  // namespace
 
 std::string FoundSummary(const FoundTotals& totals) {
-  return std::to_string(totals.count()) + " found: income " + Amount(totals.income) + ", expenses " +
+  const QString count = LocaleFormats::Locale().toString(static_cast<qulonglong>(totals.count()));
+  return count.toStdString() + " found: income " + Amount(totals.income) + ", expenses " +
          Amount(totals.expense) + ", net " + Amount(totals.net());
 }
 

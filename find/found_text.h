@@ -19,7 +19,8 @@ enum class FoundLayout { kText, kTabs };
                                        const std::function<Status(std::string_view)>& write);
 
 // The count and totals as the window's status line says them:
-// "3 found: income 1,200.00, expenses -45.50, net 1,154.50".
+// "3 found: income 1,200.00, expenses -45.50, net 1,154.50", the count
+// grouped as the amounts are.
 std::string FoundSummary(const FoundTotals& totals);
 
 }  // namespace kpr
