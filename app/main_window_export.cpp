@@ -1,6 +1,7 @@
 // The main window's export of the books: the Export Books window, then the
 // export into the file chosen there, with the progress box.
 #include "app/main_window.h"
+#include "data/chart_lists.h"
 #include "export/books_export.h"
 #include "export/books_export_dialog.h"
 

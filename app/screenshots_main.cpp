@@ -26,6 +26,7 @@
 #include "bulk/archive_dialog.h"
 #include "bulk/payment_import_dialog.h"
 #include "bulk/rate_change_dialog.h"
+#include "data/chart_lists.h"
 #include "export/books_export.h"
 #include "export/books_export_dialog.h"
 #include "find/find_charts.h"

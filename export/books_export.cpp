@@ -260,9 +260,8 @@ Status ExportBooks(DataStore& store, const BooksExportRequest& request,
   if (format == BooksFormat::kBeancount) {
     out.append("option \"operating_currency\" \"" + request.commodity + "\"\n\n");
     std::string opened;
-    const int day = earliest > 0 ? earliest : 19000101;
-    char date[16];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", day / 10000, day / 100 % 100, day % 100);
+    std::string date;
+    AppendIsoDate(earliest > 0 ? earliest : 19000101, &date);
     for (NameBook* book : {&folders_named, &incomes_named, &expenses_named}) {
       for (int n : book->used()) {
         out.append(date);
@@ -286,17 +285,6 @@ Status ExportBooks(DataStore& store, const BooksExportRequest& request,
   if (s.ok() && !out.empty()) s = write(out);
   ui.ShowProgress(false, "");
   return s;
-}
-
-Status ListFolders(DataStore& store, std::vector<FolderRecord>* folders) {
-  folders->clear();
-  const DataStore::FolderFields& f = store.fol_f();
-  KPR_RETURN_IF_ERROR(store.folders().ScanLive([&](const ScannedRecord& r) {
-    folders->push_back({static_cast<int>(r.Long(f.FolNo)), QString::fromStdString(TrimmedUtf8(r.Raw(f.FolName)))});
-  }));
-  std::sort(folders->begin(), folders->end(),
-            [](const FolderRecord& a, const FolderRecord& b) { return a.FolNo < b.FolNo; });
-  return Status::OK();
 }
 
 Status ExportBooksToFile(DataStore& store, const BooksExportRequest& request,

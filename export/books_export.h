@@ -52,10 +52,6 @@ struct BooksExportResult {
                                  const std::function<Status(std::string_view)>& write,
                                  BooksExportResult* result);
 
-// Every live folder in number order, for the choice of folders.
-// REQUIRES: FOLDER open.
-[[nodiscard]] Status ListFolders(DataStore& store, std::vector<FolderRecord>* folders);
-
 // The same into the file at path (replaced when there is one), through the
 // store's file system: written beside it under a new temporary name and
 // renamed over it only when whole and synced, so a failure (a full disk)

@@ -31,15 +31,6 @@ void AppendDigits(int value, int width, std::string* out) {
   out->append(buf, static_cast<size_t>(width));
 }
 
-void AppendIsoDate(int ymd, std::string* out) {
-  if (ymd <= 0) return;
-  AppendDigits(ymd / 10000, 4, out);
-  out->push_back('-');
-  AppendDigits(ymd / 100 % 100, 2, out);
-  out->push_back('-');
-  AppendDigits(ymd % 100, 2, out);
-}
-
 // A CSV field, quoted when it holds a delimiter, a quote or a line end
 // (quotes doubled), as spreadsheets read it.
 void AppendCsvField(std::string_view text, std::string* out) {
@@ -231,6 +222,15 @@ void AppendJournal(BooksFormat format, const BooksEntry& e, const BooksExportReq
 }
 
 }  // namespace
+
+void AppendIsoDate(int ymd, std::string* out) {
+  if (ymd <= 0) return;
+  AppendDigits(ymd / 10000, 4, out);
+  out->push_back('-');
+  AppendDigits(ymd / 100 % 100, 2, out);
+  out->push_back('-');
+  AppendDigits(ymd % 100, 2, out);
+}
 
 std::string_view CsvHeader() {
   return "kind,date,account number,account name,taxable/deductible,folder number,folder name,"

@@ -46,5 +46,7 @@ std::string AssetsAccount(BooksFormat format, int folder, std::string_view name)
 
 // An amount in cents as the exports write it: "-1234.05", no separators.
 void AppendCents(int64_t cents, std::string* out);
+// A date number (yyyymmdd) as YYYY-MM-DD; nothing for 0 (no date).
+void AppendIsoDate(int ymd, std::string* out);
 
 }  // namespace kpr
