@@ -11,14 +11,6 @@
 namespace kpr::kprdata {
 namespace {
 
-QDate GivenDate(const Given& g, const char* name) {
-  const QDate d = QDate::fromString(g.Text(name), "yyyy-MM-dd");
-  if (!d.isValid()) {
-    throw BadInput(std::string("--") + name + " needs a date YYYY-MM-DD, not '" + g.values.at(name) + "'");
-  }
-  return d;
-}
-
 Money GivenAmount(const Given& g, const char* name) {
   Money m;
   if (!ParseStatementAmount(g.Text(name), DecimalMark::kPoint, &m)) {
@@ -36,8 +28,8 @@ FindCriteria CriteriaOf(const Given& g) {
   if (g.Has("amount")) c.SetAmount(GivenAmount(g, "amount"));
   if (g.Has("min")) c.min_amount = GivenAmount(g, "min");
   if (g.Has("max")) c.max_amount = GivenAmount(g, "max");
-  if (g.Has("from")) c.from = GivenDate(g, "from");
-  if (g.Has("through")) c.through = GivenDate(g, "through");
+  if (g.Has("from")) c.from = DateOption(g.values, "from");
+  if (g.Has("through")) c.through = DateOption(g.values, "through");
   if (g.Has("account")) c.account = WholeNumber(g, "account", 1, 9999);
   if (g.Has("folder")) c.folder = WholeNumber(g, "folder", 0, 9999);
   if (g.Has("check")) c.check = WholeNumber(g, "check", 1, 99999999);
