@@ -1,6 +1,5 @@
 #include "tools/kprdata_find_command.h"
 
-#include <QDate>
 #include <cstdio>
 
 #include "data/data_store.h"
