@@ -35,30 +35,6 @@ struct Options {
   std::string data;
 };
 
-bool Parse(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; i += 2) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc) return false;
-    const std::string value = argv[i + 1];
-    uint64_t n = 0;
-    if (name == "--data" && !value.empty()) {
-      o->data = value;
-    } else if ((name == "--incomes" || name == "--expenses") && ParseCount(value.c_str(), &n)) {
-      (name == "--incomes" ? o->size.incomes : o->size.expenses) = n;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Ratio(const Measurement& a, const Measurement& b) {
-  if (!a.ok || !b.ok || b.seconds <= 0) return "-";
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.2fx", a.seconds / b.seconds);
-  return text;
-}
-
 struct Case {
   const char* name;
   FindCriteria criteria;
@@ -177,7 +153,7 @@ int Run(const Options& o) {
 
 int main(int argc, char** argv) {
   kpr::bench::Options o;
-  if (!kpr::bench::Parse(argc, argv, &o)) {
+  if (!kpr::bench::ParseSizeAndData(argc, argv, &o.size, &o.data)) {
     std::fputs(kpr::bench::kUsage, stderr);
     return 2;
   }

@@ -20,12 +20,6 @@
 namespace kpr::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 FindCharts LoadCharts(DataStore& store) {
   store.OpenIncomeAccounts();
   store.OpenExpenseAccounts();
@@ -70,7 +64,7 @@ StepOutcome FindWindowSteps::Open() const {
   window->show();
   AwaitRowsPainted(*window, &shown);
   StepOutcome out;
-  out.seconds = Since(start);
+  out.seconds = SecondsSince(start);
   out.rows = static_cast<uint64_t>(window->model()->rowCount());
   return out;
 }
@@ -100,7 +94,7 @@ StepOutcome FindWindowSteps::TypeWord(const QString& word, const QString& before
     const Clock::time_point start = Clock::now();
     if (field->text() != word) throw std::runtime_error("the keys did not type \"" + word.toStdString() + "\"");
     AwaitRowsPainted(*window, &shown);
-    seconds.push_back(Since(start));
+    seconds.push_back(SecondsSince(start));
     QObject::disconnect(seen);
     out.rows = static_cast<uint64_t>(window->model()->rowCount());
   }

@@ -33,26 +33,6 @@ struct Options {
   std::string data;
 };
 
-bool Parse(int argc, char** argv, Options* o) {
-  for (int i = 1; i < argc; i += 2) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc) return false;
-    const std::string value = argv[i + 1];
-    uint64_t n = 0;
-    const bool number = ParseCount(value.c_str(), &n);
-    if (name == "--incomes" && number) {
-      o->size.incomes = n;
-    } else if (name == "--expenses" && number) {
-      o->size.expenses = n;
-    } else if (name == "--data" && !value.empty()) {
-      o->data = value;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 ResultRow Row(const std::string& step, const Measurement& m, const char* target, double limit) {
   ResultRow r{step, m, std::nullopt, "", target, std::nullopt};
   if (m.ok && limit > 0) r.met = m.seconds <= limit;
@@ -113,7 +93,7 @@ int main(int argc, char** argv) {
   // the fork, on the offscreen platform.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   kpr::bench::Options options;
-  if (!kpr::bench::Parse(argc, argv, &options)) {
+  if (!kpr::bench::ParseSizeAndData(argc, argv, &options.size, &options.data)) {
     std::fputs(kpr::bench::kUsage, stderr);
     return 2;
   }

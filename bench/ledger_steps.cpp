@@ -20,12 +20,6 @@
 namespace kpr::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 using Session = StepSession;
 
 void OpenForIncome(DataStore& s) {
@@ -57,7 +51,7 @@ StepOutcome OpenList(const std::string& dir, int default_folder,
   open(s.store);
   ShowPainted(form);
   StepOutcome out;
-  out.seconds = Since(start);
+  out.seconds = SecondsSince(start);
   out.rows = static_cast<uint64_t>(form.model()->rowCount());
   form.hide();
   s.store.CloseAll();
@@ -88,7 +82,7 @@ StepOutcome LedgerSteps::PageThroughExpenses(int pages) const {
     form.grid()->viewport()->repaint();
   }
   StepOutcome out;
-  out.seconds = Since(start) / pages;
+  out.seconds = SecondsSince(start) / pages;
   out.rows = static_cast<uint64_t>(form.current_row());
   if (form.current_row() <= 0) throw std::runtime_error("Page Down did not move the list");
   form.hide();
@@ -110,7 +104,7 @@ StepOutcome LedgerSteps::SaveNewIncomes(int count) const {
     form.description_edit()->setText(QString("bench %1").arg(i));
     const Clock::time_point start = Clock::now();
     form.BtnSaveClick();
-    total += Since(start);
+    total += SecondsSince(start);
     if (selection <= 0) throw std::runtime_error("a new income record was not saved");
   }
   s.store.CloseAll();
@@ -142,7 +136,7 @@ StepOutcome LedgerSteps::SaveEditedExpenses(int count) const {
     form.amount_edit()->setText("    42.50");
     const Clock::time_point start = Clock::now();
     form.BtnSaveClick();
-    total += Since(start);
+    total += SecondsSince(start);
     if (form.result() != QDialog::Accepted || selection != static_cast<int>(recno)) {
       throw std::runtime_error("an expense record was not saved");
     }

@@ -14,12 +14,6 @@
 namespace kpr::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // The fixed part of the message a child sends back.
 struct Wire {
   double seconds;
@@ -106,7 +100,7 @@ Measurement MeasuredRun::InChild(const std::function<StepOutcome()>& body) {
     } catch (...) {
       outcome.error = "unknown exception";
     }
-    const double seconds = outcome.seconds >= 0 ? outcome.seconds : Since(start);
+    const double seconds = outcome.seconds >= 0 ? outcome.seconds : SecondsSince(start);
     const Wire w{seconds, outcome.rows, outcome.checksum,
                  static_cast<uint32_t>(outcome.error.size()),
                  static_cast<uint32_t>(outcome.detail.size())};
@@ -159,7 +153,7 @@ Measurement MeasuredRun::Command(const std::vector<std::string>& argv) {
   }
   m.ok = true;
   Reap(pid, &m);
-  m.seconds = Since(start);
+  m.seconds = SecondsSince(start);
   return m;
 }
 

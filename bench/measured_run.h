@@ -5,12 +5,20 @@
 // the writeback of an earlier one.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace kpr::bench {
+
+using Clock = std::chrono::steady_clock;
+
+// Seconds from start until now.
+inline double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // What a step's body reports back from the child.
 struct StepOutcome {

@@ -26,30 +26,6 @@ const char kUsage[] =
     "usage: kpr_report_bench [--incomes N] [--expenses N]\n"
     "  --incomes N, --expenses N  rows to generate (default 1000000 each)\n";
 
-bool Parse(int argc, char** argv, DataSize* size) {
-  for (int i = 1; i < argc; i += 2) {
-    const std::string name = argv[i];
-    if (i + 1 >= argc) return false;
-    uint64_t n = 0;
-    if (!ParseCount(argv[i + 1], &n)) return false;
-    if (name == "--incomes") {
-      size->incomes = n;
-    } else if (name == "--expenses") {
-      size->expenses = n;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::string Ratio(const Measurement& a, const Measurement& b) {
-  if (!a.ok || !b.ok || b.seconds <= 0) return "-";
-  char text[32];
-  std::snprintf(text, sizeof(text), "%.2fx", a.seconds / b.seconds);
-  return text;
-}
-
 int Run(const DataSize& size) {
   const std::string work = MakeTempDir("kpr_report_bench");
   const std::string data = work + "/data";
@@ -136,7 +112,7 @@ int main(int argc, char** argv) {
   // platform.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   kpr::bench::DataSize size{1000000, 1000000};
-  if (!kpr::bench::Parse(argc, argv, &size)) {
+  if (!kpr::bench::ParseSizeAndData(argc, argv, &size, nullptr)) {
     std::fputs(kpr::bench::kUsage, stderr);
     return 2;
   }

@@ -20,6 +20,13 @@ std::string Megabytes(const Measurement& m) {
 
 }  // namespace
 
+std::string Ratio(const Measurement& ours, const Measurement& reference) {
+  if (!ours.ok || !reference.ok || reference.seconds <= 0) return "-";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2fx", ours.seconds / reference.seconds);
+  return buf;
+}
+
 void ResultTable::Print(std::FILE* out) const {
   const char* const fmt = "%-22s %9s %8s %9s %8s %7s  %-15s %s\n";
   std::fprintf(out, fmt, "step", "ours s", "ours MB", "ref s", "ref MB", "ratio", "target", "met");
@@ -29,11 +36,7 @@ void ResultTable::Print(std::FILE* out) const {
     if (r.reference) {
       ref_s = Seconds(*r.reference);
       ref_mb = Megabytes(*r.reference);
-      if (r.ours.ok && r.reference->ok && r.reference->seconds > 0) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.2fx", r.ours.seconds / r.reference->seconds);
-        ratio = buf;
-      }
+      ratio = Ratio(r.ours, *r.reference);
     }
     const char* met = !r.met ? "-" : *r.met ? "yes" : "NO";
     std::fprintf(out, fmt, r.step.c_str(), Seconds(r.ours).c_str(), Megabytes(r.ours).c_str(),

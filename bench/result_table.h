@@ -21,6 +21,10 @@ struct ResultRow {
   std::optional<bool> met;               // none when there is no target or a side failed
 };
 
+// ours / reference as "2.50x"; "-" when either failed or the reference took
+// no time.
+std::string Ratio(const Measurement& ours, const Measurement& reference);
+
 class ResultTable {
  public:
   void Add(ResultRow row) { rows_.push_back(std::move(row)); }

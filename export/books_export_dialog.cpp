@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include "data/ui_services.h"
+#include "forms/buddy_label.h"
 #include "forms/date_field.h"
 #include "forms/help_button.h"
 #include "forms/numbered_choice_box.h"
@@ -34,15 +35,9 @@ constexpr FormatChoice kFormats[] = {
     {BooksFormat::kBeancount, "beancount journal", "beancount files (*.beancount)"},
 };
 
-QLabel* Label(const char* text, QWidget* buddy, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setBuddy(buddy);
-  return label;
-}
-
 // A date as the records store it: inside the century window.
 QDate Stored(const QDate& date) {
-  return YmdToDate(DateToYmd(QDateTime(date, QTime(0, 0)))).date();
+  return CenturyWindow(QDateTime(date, QTime(0, 0))).date();
 }
 
 }  // namespace
@@ -82,17 +77,17 @@ BooksExportDialog::BooksExportDialog(std::vector<FolderRecord> folders, const QD
   browse_->setAutoDefault(false);
 
   auto* grid = new QGridLayout;
-  grid->addWidget(Label("&Format:", format_, this), 0, 0);
+  grid->addWidget(BuddyLabel("&Format:", format_, this), 0, 0);
   grid->addWidget(format_, 0, 1, 1, 3);
   grid->addWidget(all_dates_, 1, 1, 1, 3);
-  grid->addWidget(Label("Export F&rom:", from_, this), 2, 0);
+  grid->addWidget(BuddyLabel("Export F&rom:", from_, this), 2, 0);
   grid->addWidget(from_, 2, 1);
-  grid->addWidget(Label("&Through:", through_, this), 2, 2);
+  grid->addWidget(BuddyLabel("&Through:", through_, this), 2, 2);
   grid->addWidget(through_, 2, 3);
-  grid->addWidget(Label("Folders:", folder_list_, this), 3, 0);
+  grid->addWidget(BuddyLabel("Folders:", folder_list_, this), 3, 0);
   grid->addWidget(all_folders_, 3, 1, 1, 3);
   grid->addWidget(folder_list_, 4, 1, 1, 3);
-  grid->addWidget(Label("F&ile:", file_, this), 5, 0);
+  grid->addWidget(BuddyLabel("F&ile:", file_, this), 5, 0);
   auto* file_row = new QHBoxLayout;
   file_row->addWidget(file_, 1);
   file_row->addWidget(browse_);

@@ -23,6 +23,7 @@
 #include "data/ui_services.h"
 #include "find/found_records_model.h"
 #include "find/found_text.h"
+#include "forms/buddy_label.h"
 #include "forms/date_field.h"
 #include "forms/help_button.h"
 #include "forms/numbered_choice_box.h"
@@ -49,12 +50,6 @@ constexpr SortChoice kSorts[] = {
     {"Payee / Description", FoundRecordsModel::kText, Qt::AscendingOrder},
 };
 
-QLabel* Label(const char* text, QWidget* buddy, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setBuddy(buddy);
-  return label;
-}
-
 bool HasDigit(const QString& text) {
   return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
 }
@@ -66,7 +61,7 @@ std::optional<QDate> FieldDate(const DateField* field, bool* bad) {
   const std::optional<QDate> d = field->Value();
   if (d) {
     try {
-      return YmdToDate(DateToYmd(QDateTime(*d, QTime(0, 0)))).date();
+      return CenturyWindow(QDateTime(*d, QTime(0, 0))).date();
     } catch (const ConversionError&) {
     }
   }
@@ -145,26 +140,26 @@ FindWindow::FindWindow(const DataStore& store, UiServices& ui, FindCharts charts
   summary_->setWordWrap(true);  // long totals take a second line, not a wider window
 
   auto* grid = new QGridLayout;
-  grid->addWidget(Label("Find &text:", text_, this), 0, 0);
+  grid->addWidget(BuddyLabel("Find &text:", text_, this), 0, 0);
   grid->addWidget(text_, 0, 1, 1, 5);
-  grid->addWidget(Label("&Amount:", min_amount_, this), 1, 0);
+  grid->addWidget(BuddyLabel("&Amount:", min_amount_, this), 1, 0);
   grid->addWidget(min_amount_, 1, 1);
-  grid->addWidget(Label("to:", max_amount_, this), 1, 2);
+  grid->addWidget(BuddyLabel("to:", max_amount_, this), 1, 2);
   grid->addWidget(max_amount_, 1, 3);
-  grid->addWidget(Label("&Kind:", kind_, this), 1, 4);
+  grid->addWidget(BuddyLabel("&Kind:", kind_, this), 1, 4);
   grid->addWidget(kind_, 1, 5);
-  grid->addWidget(Label("&Dates from:", from_, this), 2, 0);
+  grid->addWidget(BuddyLabel("&Dates from:", from_, this), 2, 0);
   grid->addWidget(from_, 2, 1);
-  grid->addWidget(Label("through:", through_, this), 2, 2);
+  grid->addWidget(BuddyLabel("through:", through_, this), 2, 2);
   grid->addWidget(through_, 2, 3);
-  grid->addWidget(Label("Acco&unt:", account_, this), 2, 4);
+  grid->addWidget(BuddyLabel("Acco&unt:", account_, this), 2, 4);
   grid->addWidget(account_, 2, 5);
-  grid->addWidget(Label("Check &no.:", check_, this), 3, 0);
+  grid->addWidget(BuddyLabel("Check &no.:", check_, this), 3, 0);
   grid->addWidget(check_, 3, 1);
   grid->addWidget(archived_, 3, 2, 1, 2);
-  grid->addWidget(Label("&Folder:", folder_, this), 3, 4);
+  grid->addWidget(BuddyLabel("&Folder:", folder_, this), 3, 4);
   grid->addWidget(folder_, 3, 5);
-  grid->addWidget(Label("Sort &by:", sort_, this), 4, 0);
+  grid->addWidget(BuddyLabel("Sort &by:", sort_, this), 4, 0);
   grid->addWidget(sort_, 4, 1, 1, 3);
   grid->setColumnStretch(5, 1);
 
@@ -395,16 +390,17 @@ void FindWindow::ExportResults() {
   if (path.isEmpty()) return;
   const FoundLayout layout = path.endsWith(".tsv", Qt::CaseInsensitive) ? FoundLayout::kTabs : FoundLayout::kText;
   QSaveFile file(path);
-  const std::string name = path.toStdString();
-  Status s = file.open(QIODevice::WriteOnly)
-                 ? WriteFoundRecords(*found, layout, [&](std::string_view bytes) {
-                     const auto n = static_cast<qint64>(bytes.size());
-                     return file.write(bytes.data(), n) == n
-                                ? Status::OK()
-                                : Status::IOError(name + ": cannot be written: " + file.errorString().toStdString());
-                   })
-                 : Status::IOError(name + ": cannot be written: " + file.errorString().toStdString());
-  if (s.ok() && !file.commit()) s = Status::IOError(name + ": cannot be written: " + file.errorString().toStdString());
+  const auto failed = [&] {
+    return Status::IOError(path.toStdString() + ": cannot be written: " + file.errorString().toStdString());
+  };
+  Status s = file.open(QIODevice::WriteOnly) ? Status::OK() : failed();
+  if (s.ok()) {
+    s = WriteFoundRecords(*found, layout, [&](std::string_view bytes) {
+      const auto n = static_cast<qint64>(bytes.size());
+      return file.write(bytes.data(), n) == n ? Status::OK() : failed();
+    });
+  }
+  if (s.ok() && !file.commit()) s = failed();
   if (!s.ok()) {
     file.cancelWriting();
     ui_.Warn(QString::fromStdString(s.message()));
